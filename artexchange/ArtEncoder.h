@@ -1,0 +1,44 @@
+#pragma once
+// The art encoder: the shown picture to one StaticArtRecord, and DAT files.
+//
+// Record layout written: header 255, width, height (16 bits each), one lineStart
+// per line (words from the start of the run data, line 0 at 0), then each line's
+// runs (skip, count, count Pixel16) and an end-of-line marker (0, 0).
+// A pixel is transparent when its 24-bit colour is exactly black or exactly white.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+namespace tess {
+
+struct ProgramState;
+class Dialogs;
+class FileOps;
+
+enum class EncodeError {
+    None,
+    NoLines,     // height 0 (or a negative size)
+    TooLarge,    // a line would start at 32768 words or more: the readers could not reach it
+};
+
+// Converts the picture to 24 bits per pixel in place (it stays converted) and
+// encodes it into `out` (replaced). On an error `out` is left empty.
+EncodeError EncodeStaticArtRecord(Bitmap& picture, std::vector<std::uint8_t>& out);
+
+// The message shown for an encoder refusal.
+std::string EncodeErrorMessage(EncodeError e);
+
+// Encodes state.Picture and writes it to `path` through `ops`:
+// the record is built first, so a refused picture creates no file.
+// Messages: the refusal's text, or "cannot create file". PatchPending is cleared on failure.
+bool EncodeStaticArtToFile(ProgramState& state, FileOps& ops, const std::string& path);
+
+// "Save as .DAT": nothing for a 300 x 300 picture; swaps the save dialog's
+// default extension, file name and filter to "dat", "tile.dat", "dat-file|*.dat"
+// and back; on success PatchPending is set and PatchSourcePath names the file.
+void SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops);
+
+}  // namespace tess

@@ -1,0 +1,47 @@
+#pragma once
+// VERDATA.MUL: a signed 32-bit entry count, that many 20-byte entries
+// (fileId, blockId, offset, length, extra), then the patch data.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tess {
+
+struct ProgramState;
+
+inline constexpr int kVerdataEntrySize = 20;
+inline constexpr std::uint32_t kStaticBlockBase = 0x4000;  // block id of static tile 0
+inline constexpr std::uint32_t kFileIdTiles = 3;
+inline constexpr std::uint32_t kFileIdArt = 4;
+inline constexpr std::uint32_t kFileIdAnim = 31;
+
+struct VerdataEntry {
+    std::uint32_t fileId = 0;
+    std::uint32_t blockId = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint32_t extra = 0;
+    bool operator==(const VerdataEntry&) const = default;
+};
+
+// Reads the count and the entries from the start of f. Stops at the end of the file
+// whatever the count says (a negative count reads as 0). `complete` tells whether
+// all `count` entries were there.
+struct VerdataIndex {
+    std::int32_t count = 0;
+    std::vector<VerdataEntry> entries;
+    bool complete = true;
+};
+std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f);  // nullopt: not even a count
+
+// (Re)opens VERDATA.MUL from VerdataPath and calls mark(row) for every entry with
+// fileId 3 or 4 whose row lies in 0..16384. "VERDATA.MUL not found" when it cannot be opened.
+bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark);
+
+// Shows the patched picture (the last fileId 4 entry) of state.SelectedTile.
+void ShowVerdataPicture(ProgramState& state);
+
+}  // namespace tess

@@ -1,0 +1,39 @@
+#pragma once
+// Rebuilding VERDATA.MUL with one more entry.
+//
+// The new version is written to "verdata.tmp" beside VERDATA.MUL: count + 1, the old
+// entries with 20 added to each offset, the new entry (offset = old size + 20,
+// length = source size, extra 1), the old data, the source's bytes. It is flushed
+// and synced, then replaces VERDATA.MUL in one atomic rename. Any failure before
+// the rename leaves VERDATA.MUL as it was and removes "verdata.tmp".
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tess {
+
+struct ProgramState;
+class FileOps;
+
+enum class RebuildOutcome {
+    Replaced,   // VERDATA.MUL holds the new version
+    LeftInTmp,  // VERDATA.MUL is in use: the new version is in "verdata.tmp"
+    Failed,     // nothing changed; a message said why
+};
+
+struct RebuildRequest {
+    std::uint32_t fileId = 4;   // 4: static art; 31: animation block
+    std::uint32_t blockId = 0;  // 0x4000 + tile for art, block number for animation
+};
+
+// Appends the bytes of state.PatchSourcePath as a new entry. Shows the system's
+// messages, re-reads the index (calling mark for each patched tile) and clears
+// PatchPending in every case.
+RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request, FileOps& ops,
+                              const std::function<void(std::int32_t)>& mark);
+
+// Path of a file beside VERDATA.MUL: FolderOf(VerdataPath) + name.
+std::string BesideVerdata(const ProgramState& state, const char* name);
+
+}  // namespace tess

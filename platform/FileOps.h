@@ -1,0 +1,38 @@
+#pragma once
+// File operations that differ between operating systems, and the seam through
+// which the writers of VERDATA.MUL do every open, write, flush, sync and rename,
+// so tests can make any one of them fail.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace tess {
+
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+    virtual std::FILE* Open(const std::string& path, const char* mode);
+    virtual bool Write(std::FILE* f, const void* data, std::size_t size);  // all bytes or false
+    virtual bool Flush(std::FILE* f);
+    virtual bool Sync(std::FILE* f);  // flushes the stream, then the file to the disk (fsync)
+    virtual bool Close(std::FILE* f);
+    // Copies the permission bits of the file at `from` onto the open file `to`.
+    virtual bool CopyPermissions(const std::string& from, std::FILE* to);
+    // Replaces `to` by `from` in one atomic step.
+    virtual bool Replace(const std::string& from, const std::string& to);
+    // Makes a finished rename durable (fsync of the folder; nothing to do on Windows).
+    virtual bool SyncFolder(const std::string& folder);
+    virtual bool Remove(const std::string& path);
+    // True when another process holds the file open (on Linux: any /proc/PID/fd link of
+    // another process to the same device and inode). On Windows the replace fails instead.
+    virtual bool IsInUseByAnotherProcess(const std::string& path);
+};
+
+// The real operations.
+FileOps& SystemFileOps();
+
+// The folder part of a path, up to and including its last '/' or '\\' (empty when none).
+std::string FolderOf(const std::string& path);
+
+}  // namespace tess
