@@ -1,0 +1,32 @@
+#pragma once
+// A message seam that records every message in order, for tests.
+
+#include <string>
+#include <vector>
+
+#include "platform/Messages.h"
+
+namespace tess {
+
+struct RecordedMessage {
+    enum class Kind { Box, Plain, Platform };
+    Kind kind = Kind::Box;
+    std::string text;
+    std::string caption;  // message boxes only
+    bool operator==(const RecordedMessage&) const = default;
+};
+
+class RecordingMessages final : public Messages {
+public:
+    void MessageBox(const std::string& text, const std::string& caption) override {
+        messages.push_back({RecordedMessage::Kind::Box, text, caption});
+    }
+    void ShowMessage(const std::string& text) override { messages.push_back({RecordedMessage::Kind::Plain, text, {}}); }
+    void ShowPlatformError(const std::string& text) override {
+        messages.push_back({RecordedMessage::Kind::Platform, text, {}});
+    }
+
+    std::vector<RecordedMessage> messages;
+};
+
+}  // namespace tess
