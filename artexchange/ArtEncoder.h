@@ -32,13 +32,18 @@ EncodeError EncodeStaticArtRecord(Bitmap& picture, std::vector<std::uint8_t>& ou
 std::string EncodeErrorMessage(EncodeError e);
 
 // Encodes state.Picture and writes it to `path` through `ops`:
-// the record is built first, so a refused picture creates no file.
-// Messages: the refusal's text, or "cannot create file". PatchPending is cleared on failure.
+// the record is built first, so a refused picture creates or truncates no file.
+// Messages: the refusal's text, "cannot create file", or (a failed write or close,
+// the partial file removed) "cannot write file; nothing was saved".
+// On failure PatchPending is cleared; on success no patch state is touched: the
+// callers set PatchPending and PatchSourcePath ("patch to VERDATA" before the
+// call, SaveArtAsDat after a successful write).
 bool EncodeStaticArtToFile(ProgramState& state, FileOps& ops, const std::string& path);
 
 // "Save as .DAT": nothing for a 300 x 300 picture; swaps the save dialog's
 // default extension, file name and filter to "dat", "tile.dat", "dat-file|*.dat"
 // and back; on success PatchPending is set and PatchSourcePath names the file.
+// A cancelled dialog leaves the patch state as it was.
 void SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops);
 
 }  // namespace tess

@@ -27,6 +27,9 @@ public:
     // True when another process holds the file open (on Linux: any /proc/PID/fd link of
     // another process to the same device and inode). On Windows the replace fails instead.
     virtual bool IsInUseByAnotherProcess(const std::string& path);
+    // True where Replace fails while another process holds the target open (Windows):
+    // a failed Replace then means "in use" rather than a broken write.
+    virtual bool ReplaceFailsWhileInUse() const;
 };
 
 // The real operations.

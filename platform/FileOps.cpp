@@ -1,0 +1,149 @@
+#include "platform/FileOps.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tess {
+
+std::FILE* FileOps::Open(const std::string& path, const char* mode) {
+    if (path.empty()) return nullptr;
+    return std::fopen(path.c_str(), mode);
+}
+
+bool FileOps::Write(std::FILE* f, const void* data, std::size_t size) {
+    return size == 0 || std::fwrite(data, 1, size, f) == size;
+}
+
+bool FileOps::Flush(std::FILE* f) { return std::fflush(f) == 0; }
+
+bool FileOps::Close(std::FILE* f) { return std::fclose(f) == 0; }
+
+bool FileOps::Remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+#ifdef _WIN32
+
+namespace {
+
+// fopen takes narrow paths in the ANSI code page; convert the same way so both name one file.
+std::wstring Wide(const std::string& s) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, w.data(), n);
+    w.resize(static_cast<std::size_t>(n - 1));
+    return w;
+}
+
+}  // namespace
+
+bool FileOps::Sync(std::FILE* f) { return std::fflush(f) == 0 && _commit(_fileno(f)) == 0; }
+
+// Windows keeps no permission bits worth copying: the new file inherits the folder's ACL.
+bool FileOps::CopyPermissions(const std::string&, std::FILE*) { return true; }
+
+bool FileOps::Replace(const std::string& from, const std::string& to) {
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// MOVEFILE_WRITE_THROUGH already made the rename durable.
+bool FileOps::SyncFolder(const std::string&) { return true; }
+
+// A file that another process holds open cannot be replaced on Windows; the failed
+// Replace reports it (ReplaceFailsWhileInUse).
+bool FileOps::IsInUseByAnotherProcess(const std::string&) { return false; }
+
+bool FileOps::ReplaceFailsWhileInUse() const { return true; }
+
+#else
+
+bool FileOps::Sync(std::FILE* f) { return std::fflush(f) == 0 && fsync(fileno(f)) == 0; }
+
+bool FileOps::CopyPermissions(const std::string& from, std::FILE* to) {
+    struct stat st {};
+    if (stat(from.c_str(), &st) != 0) return false;
+    return fchmod(fileno(to), st.st_mode & 07777) == 0;
+}
+
+bool FileOps::Replace(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileOps::SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+namespace {
+
+bool IsNumber(const char* s) {
+    if (*s == '\0') return false;
+    for (; *s != '\0'; ++s) {
+        if (*s < '0' || *s > '9') return false;
+    }
+    return true;
+}
+
+// True when one of the open descriptors listed in fdDir refers to (dev, ino).
+bool AnyDescriptorOn(const std::string& fdDir, dev_t dev, ino_t ino) {
+    DIR* dir = opendir(fdDir.c_str());
+    if (dir == nullptr) return false;  // gone, or not ours to look at
+    bool found = false;
+    while (!found) {
+        const dirent* e = readdir(dir);
+        if (e == nullptr) break;
+        if (!IsNumber(e->d_name)) continue;
+        struct stat st {};
+        // stat follows the descriptor's link to the open file itself.
+        const std::string link = fdDir + "/" + e->d_name;
+        found = stat(link.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    }
+    closedir(dir);
+    return found;
+}
+
+}  // namespace
+
+bool FileOps::IsInUseByAnotherProcess(const std::string& path) {
+    struct stat target {};
+    if (stat(path.c_str(), &target) != 0) return false;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return false;
+    const std::string self = std::to_string(getpid());
+    bool found = false;
+    while (!found) {
+        const dirent* e = readdir(proc);
+        if (e == nullptr) break;
+        if (!IsNumber(e->d_name) || self == e->d_name) continue;
+        found = AnyDescriptorOn(std::string("/proc/") + e->d_name + "/fd", target.st_dev, target.st_ino);
+    }
+    closedir(proc);
+    return found;
+}
+
+// rename() replaces a file that others hold open; IsInUseByAnotherProcess finds them.
+bool FileOps::ReplaceFailsWhileInUse() const { return false; }
+
+#endif
+
+FileOps& SystemFileOps() {
+    static FileOps ops;
+    return ops;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto pos = path.find_last_of("/\\");
+    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+}  // namespace tess
