@@ -1,0 +1,55 @@
+#include "artexchange/PictureCommands.h"
+
+#include <optional>
+
+#include "datafiles/ArtDecoder.h"
+#include "datafiles/ProgramState.h"
+#include "platform/BmpFile.h"
+#include "platform/Clipboard.h"
+#include "platform/Dialogs.h"
+#include "platform/Messages.h"
+#include "platform/QtBmpReader.h"
+
+namespace tess {
+
+namespace {
+
+// Larger pictures than this are refused on load; the encoder's tables were sized for it.
+constexpr int kMaxLoadedSide = 400;
+
+}  // namespace
+
+void FileSaveAs(ProgramState& state, Dialogs& dialogs) {
+    if (state.Picture.IsBlankSize()) return;
+    const std::optional<std::string> path = dialogs.RunSaveDialog();
+    if (!path) return;
+    if (!WriteBmpFile(state.Picture, *path)) state.messages->ShowPlatformError("Cannot create file " + *path);
+}
+
+bool LoadPicture(ProgramState& state, const std::string& path) {
+    BmpLoadResult loaded = LoadBmpFile(path);
+    if (!loaded.bitmap) {
+        state.messages->ShowPlatformError(loaded.error);
+        return false;
+    }
+    state.Picture = std::move(*loaded.bitmap);
+    if (state.Picture.Width() > kMaxLoadedSide || state.Picture.Height() > kMaxLoadedSide) {
+        state.messages->Error("Bitmap is too big to convert");
+        ResetPicture(state);
+        return false;
+    }
+    return true;
+}
+
+void OpenPicture(ProgramState& state, Dialogs& dialogs) {
+    if (const std::optional<std::string> path = dialogs.RunOpenPictureDialog()) LoadPicture(state, *path);
+}
+
+void Pastebitmap1Click(ProgramState& state, Clipboard& clipboard) {
+    if (!clipboard.HasBitmap()) return;
+    if (std::optional<Bitmap> bitmap = clipboard.GetBitmap()) state.Picture = std::move(*bitmap);
+}
+
+void c1Click(ProgramState& state, Clipboard& clipboard) { clipboard.SetBitmap(state.Picture); }
+
+}  // namespace tess
