@@ -58,11 +58,12 @@ std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::
 // Record N for the property editor: seek 428036, 37*N forward, 4*(N div 32) forward, read.
 bool ReadTileRecordAt(ProgramState& state, std::int32_t n);
 
-enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, ReopenFailed };
+enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, WriteFailed, ReopenFailed };
 
 // Writes one record in place through a second opening ("r+b") and reopens the
 // file read-only. Refuses (with a message, writing nothing) a tile number that has
 // no whole record in the file. Messages: "cannot create file", "TILEDATA.MUL not found".
+// A failed write or close is reported as WriteFailed (the file is reopened all the same).
 TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record);
 
 }  // namespace tess

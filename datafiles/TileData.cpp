@@ -1,0 +1,155 @@
+#include "datafiles/TileData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "datafiles/ByteReader.h"
+#include "datafiles/ProgramState.h"
+#include "platform/Messages.h"
+
+namespace tess {
+
+namespace {
+
+// A static block: the 4-byte header, then 32 records.
+constexpr std::int64_t kBlockSize = 4 + kRecordsPerBlock * kTileRecordSize;  // 1188
+constexpr std::int64_t kBlockHeaderSize = 4;
+
+// Field offsets within a 37-byte record.
+constexpr std::size_t kFlagsAt = 0, kWeightAt = 4, kLayerAt = 5, kOpaque6At = 6, kClassAt = 9, kGumpAt = 10,
+                      kOpaque12At = 12, kHueAt = 13, kOpaque14At = 14, kHeightAt = 16, kNameAt = 17;
+
+// The three seeks of the original reader: to the first record, 37*N on, then past
+// the N div 32 block headers in between.
+bool SeekToRecord(std::FILE* f, std::int32_t n) {
+    return SeekFile(f, kFirstTileRecord, SEEK_SET) &&
+           SeekFile(f, static_cast<std::int64_t>(kTileRecordSize) * n, SEEK_CUR) &&
+           SeekFile(f, kBlockHeaderSize * (n / kRecordsPerBlock), SEEK_CUR);
+}
+
+std::optional<std::int64_t> FileSizeOf(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(size);
+}
+
+}  // namespace
+
+std::string TileRecord::Name() const {
+    const auto end = std::find(name.begin(), name.end(), '\0');
+    return std::string(name.begin(), end);
+}
+
+void TileRecord::SetName(const std::string& text) {
+    name.fill('\0');
+    std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
+}
+
+TileRecord TileRecord::FromBytes(std::span<const std::uint8_t, kTileRecordSize> bytes) {
+    const std::uint8_t* b = bytes.data();
+    TileRecord r;
+    r.flags = LoadU32(b + kFlagsAt);
+    r.weight = b[kWeightAt];
+    r.layer = b[kLayerAt];
+    std::copy_n(b + kOpaque6At, r.opaque6.size(), r.opaque6.begin());
+    r.tileClass = b[kClassAt];
+    r.gump = LoadU16(b + kGumpAt);
+    r.opaque12 = b[kOpaque12At];
+    r.hue = b[kHueAt];
+    std::copy_n(b + kOpaque14At, r.opaque14.size(), r.opaque14.begin());
+    r.height = b[kHeightAt];
+    std::memcpy(r.name.data(), b + kNameAt, r.name.size());
+    return r;
+}
+
+std::array<std::uint8_t, kTileRecordSize> TileRecord::ToBytes() const {
+    std::array<std::uint8_t, kTileRecordSize> out{};
+    std::uint8_t* b = out.data();
+    StoreU32(b + kFlagsAt, flags);
+    b[kWeightAt] = weight;
+    b[kLayerAt] = layer;
+    std::copy(opaque6.begin(), opaque6.end(), b + kOpaque6At);
+    b[kClassAt] = tileClass;
+    StoreU16(b + kGumpAt, gump);
+    b[kOpaque12At] = opaque12;
+    b[kHueAt] = hue;
+    std::copy(opaque14.begin(), opaque14.end(), b + kOpaque14At);
+    b[kHeightAt] = height;
+    std::memcpy(b + kNameAt, name.data(), name.size());
+    return out;
+}
+
+std::int64_t TileRecordOffset(std::int32_t n) {
+    return kFirstTileRecord + static_cast<std::int64_t>(kTileRecordSize) * n + kBlockHeaderSize * (n / kRecordsPerBlock);
+}
+
+std::int32_t TileRecordCount(std::int64_t fileSize) {
+    const std::int64_t section = fileSize - kStaticSectionStart;
+    if (section <= 0) return 0;
+    const std::int64_t rest = section % kBlockSize;
+    const std::int64_t inLastBlock = rest > kBlockHeaderSize ? (rest - kBlockHeaderSize) / kTileRecordSize : 0;
+    const std::int64_t count = section / kBlockSize * kRecordsPerBlock + inLastBlock;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool ReadTileRecord(ProgramState& state) {
+    std::array<std::uint8_t, kTileRecordSize> bytes;
+    // One read of one 37-byte item; a partial record is no record.
+    std::FILE* f = state.Files.TileData.get();
+    if (f == nullptr || std::fread(bytes.data(), bytes.size(), 1, f) != 1) return false;
+    state.CurrentTile = TileRecord::FromBytes(bytes);
+    return true;
+}
+
+std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::int32_t, const TileRecord&)>& visit) {
+    std::FILE* f = state.Files.TileData.get();
+    if (!SeekFile(f, kFirstTileRecord)) return 0;
+    std::int32_t n = 0;
+    while (n < std::numeric_limits<std::int32_t>::max() && ReadTileRecord(state)) {
+        if (visit) visit(n, state.CurrentTile);
+        // The header of the next block is skipped, never read.
+        if ((n + 1) % kRecordsPerBlock == 0 && !SeekFile(f, kBlockHeaderSize, SEEK_CUR)) return n + 1;
+        ++n;
+    }
+    return n;
+}
+
+bool ReadTileRecordAt(ProgramState& state, std::int32_t n) {
+    if (n < 0 || !SeekToRecord(state.Files.TileData.get(), n)) return false;
+    return ReadTileRecord(state);
+}
+
+TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record) {
+    DataFileSet& files = state.Files;
+    const std::string& path = files.TileDataPath;
+
+    // A record past the last whole one would extend the file beyond its static section.
+    const auto size = FileSizeOf(path);
+    if (n < 0 || (size && n >= TileRecordCount(*size))) {
+        state.messages->Error("tile " + std::to_string(n) + " has no record in TILEDATA.MUL; nothing was written");
+        return TileWriteResult::NoSuchRecord;
+    }
+
+    files.TileData.Close();
+    FileHandle update;
+    if (!size || !update.Open(path.c_str(), "r+b")) {
+        state.messages->Error("cannot create file");
+        return TileWriteResult::CannotOpen;
+    }
+    const auto bytes = record.ToBytes();
+    bool written = SeekToRecord(update.get(), n) && std::fwrite(bytes.data(), bytes.size(), 1, update.get()) == 1;
+    written = update.Close() && written;
+    if (!written) state.messages->Error("writing TILEDATA.MUL failed; the record may not have been saved");
+
+    if (!files.TileData.Open(path.c_str(), "rb")) {
+        state.messages->Error("TILEDATA.MUL not found");
+        return written ? TileWriteResult::ReopenFailed : TileWriteResult::WriteFailed;
+    }
+    return written ? TileWriteResult::Written : TileWriteResult::WriteFailed;
+}
+
+}  // namespace tess

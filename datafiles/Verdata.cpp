@@ -1,0 +1,99 @@
+#include "datafiles/Verdata.h"
+
+#include <algorithm>
+#include <array>
+
+#include "datafiles/ArtDecoder.h"
+#include "datafiles/ArtRuns.h"
+#include "datafiles/ByteReader.h"
+#include "datafiles/ProgramState.h"
+#include "platform/Messages.h"
+
+namespace tess {
+
+namespace {
+
+constexpr std::int32_t kLastTileRow = 16384;  // the tile list has rows 0..16384
+// Entries are read in batches; the count in the file decides nothing about memory.
+constexpr std::size_t kEntriesPerRead = 256;
+
+VerdataEntry EntryFromBytes(const std::uint8_t* b) {
+    return {LoadU32(b), LoadU32(b + 4), LoadU32(b + 8), LoadU32(b + 12), LoadU32(b + 16)};
+}
+
+}  // namespace
+
+std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f) {
+    if (!SeekFile(f, 0)) return std::nullopt;
+    const auto count = ReadI32(f);
+    if (!count) return std::nullopt;
+
+    VerdataIndex index;
+    index.count = std::max(*count, 0);
+    std::array<std::uint8_t, kEntriesPerRead * kVerdataEntrySize> buffer;
+    std::size_t remaining = static_cast<std::size_t>(index.count);
+    while (remaining > 0) {
+        const std::size_t want = std::min(remaining, kEntriesPerRead);
+        const std::size_t got = std::fread(buffer.data(), kVerdataEntrySize, want, f);
+        for (std::size_t i = 0; i < got; ++i) index.entries.push_back(EntryFromBytes(buffer.data() + i * kVerdataEntrySize));
+        if (got < want) {
+            index.complete = false;
+            break;
+        }
+        remaining -= got;
+    }
+    return index;
+}
+
+bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark) {
+    DataFileSet& files = state.Files;
+    if (!files.Verdata.Open(files.VerdataPath.c_str(), "rb")) {
+        state.messages->Error("VERDATA.MUL not found");
+        return false;
+    }
+    const auto index = ReadVerdataEntries(files.Verdata.get());
+    if (!index || !mark) return true;
+    for (const VerdataEntry& e : index->entries) {
+        if (e.fileId != kFileIdTiles && e.fileId != kFileIdArt) continue;
+        const std::int64_t row = static_cast<std::int64_t>(e.blockId) - kStaticBlockBase;
+        if (row >= 0 && row <= kLastTileRow) mark(static_cast<std::int32_t>(row));
+    }
+    return true;
+}
+
+void ShowVerdataPicture(ProgramState& state) {
+    const bool toFrame = DrawsToFrame(state);
+    if (!toFrame) ResetPicture(state);
+    std::FILE* f = state.Files.Verdata.get();
+    const auto index = ReadVerdataEntries(f);
+    if (!index) return;
+
+    // The last matching entry wins. A tile marked only through a fileId 3 entry
+    // has no picture here: it shows the blank picture.
+    const std::uint32_t block = static_cast<std::uint32_t>(state.SelectedTile) + kStaticBlockBase;
+    const auto found = std::find_if(index->entries.rbegin(), index->entries.rend(), [&](const VerdataEntry& e) {
+        return e.fileId == kFileIdArt && e.blockId == block;
+    });
+    if (found == index->entries.rend()) return;
+
+    // The record's header is passed over untested.
+    const ArtRecordSize size =
+        SeekFile(f, static_cast<std::int64_t>(found->offset) + 4) ? ReadArtRecordSize(f) : ArtRecordSize{};
+    if (!size.read || size.width > kMaxRecordSize || size.height > kMaxRecordSize) {
+        state.messages->Error("illegal file size");
+        return;
+    }
+    Bitmap canvas = toFrame ? NewFrameCanvas() : Bitmap();
+    Bitmap& target = toFrame ? canvas : state.Picture;
+    const RunStatus status = DrawArtLines(f, size, target, RunRules::CappedRuns, VerdataColour);
+    if (status != RunStatus::Done) {
+        // What has been drawn stays, without the final cut.
+        state.messages->Error("illegal file size");
+        if (toFrame) state.FrameBitmap = std::move(canvas);
+        return;
+    }
+    if (toFrame) FinishFrame(state, std::move(canvas));
+    else FinishPicture(state.Picture, size);
+}
+
+}  // namespace tess
