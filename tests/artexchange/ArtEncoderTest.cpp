@@ -42,6 +42,7 @@ Bitmap Filled(int width, int height, std::uint32_t colour) {
     return b;
 }
 
+
 template <class Case>
 std::string CaseName(const testing::TestParamInfo<Case>& p) {
     return p.param.name;
@@ -52,6 +53,8 @@ struct EncodeCase {
     Bitmap picture;
     Bytes expected;
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class EncodeRecord : public testing::TestWithParam<EncodeCase> {};
 
@@ -104,6 +107,8 @@ struct RefusalCase {
     Bitmap picture;
     EncodeError expected;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class EncodeLimits : public testing::TestWithParam<RefusalCase> {};
 

@@ -1,0 +1,371 @@
+#include "patching/VerdataRebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "artexchange/ArtEncoder.h"
+#include "datafiles/ProgramState.h"
+#include "datafiles/Verdata.h"
+#include "platform/FileOps.h"
+#include "tests/support/FaultyFileOps.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TempFiles.h"
+
+namespace tess {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const RecordedMessage kCompleted{RecordedMessage::Kind::Box, "patch completed succesfully", "SUCCES"};
+const RecordedMessage kInUse{RecordedMessage::Kind::Box,
+                             "VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP",
+                             "ERROR"};
+
+RecordedMessage Error(const std::string& text) { return {RecordedMessage::Kind::Box, text, "ERROR"}; }
+
+void Put32(Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A VERDATA.MUL: count, entries, data.
+Bytes VerdataBytes(const std::vector<VerdataEntry>& entries, const Bytes& data) {
+    Bytes b;
+    Put32(b, static_cast<std::uint32_t>(entries.size()));
+    for (const VerdataEntry& e : entries) {
+        for (std::uint32_t v : {e.fileId, e.blockId, e.offset, e.length, e.extra}) Put32(b, v);
+    }
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + seed);
+    return b;
+}
+
+// n entries of mixed file ids, each addressing its share of the data.
+std::vector<VerdataEntry> Entries(std::size_t n, std::size_t dataSize) {
+    std::vector<VerdataEntry> entries;
+    const std::size_t share = n == 0 ? 0 : dataSize / n;
+    const std::uint32_t dataStart = static_cast<std::uint32_t>(4 + 20 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t fileId = i % 3 == 0 ? kFileIdArt : i % 3 == 1 ? kFileIdTiles : kFileIdAnim;
+        entries.push_back({fileId, static_cast<std::uint32_t>(kStaticBlockBase + i % 16385),
+                           static_cast<std::uint32_t>(dataStart + i * share), static_cast<std::uint32_t>(share), 1});
+    }
+    return entries;
+}
+
+// A folder with VERDATA.MUL open as the load leaves it and a patch source beside it.
+struct Scene {
+    Scene(std::vector<VerdataEntry> oldEntries, Bytes oldData, Bytes sourceBytes)
+        : state(messages), entries(std::move(oldEntries)), data(std::move(oldData)), source(std::move(sourceBytes)) {
+        old = VerdataBytes(entries, data);
+        WriteFileBytes(dir / "VERDATA.MUL", old);
+        WriteFileBytes(dir / "mirtoc.dat", source);
+        state.Files.VerdataPath = dir / "VERDATA.MUL";
+        state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb");
+        state.PatchSourcePath = dir / "mirtoc.dat";
+        state.PatchPending = true;
+    }
+
+    // The file the rebuild must write: every old entry 20 bytes on, the new one last.
+    Bytes Expected(const RebuildRequest& request) const {
+        std::vector<VerdataEntry> next = entries;
+        for (VerdataEntry& e : next) e.offset += 20;
+        next.push_back({request.fileId, request.blockId, static_cast<std::uint32_t>(old.size() + 20),
+                        static_cast<std::uint32_t>(source.size()), 1});
+        Bytes all = data;
+        all.insert(all.end(), source.begin(), source.end());
+        return VerdataBytes(next, all);
+    }
+
+    RebuildOutcome Run(const RebuildRequest& request, FileOps& ops) {
+        return RebuildVerdata(state, request, ops, [this](std::int32_t row) { marked.push_back(row); });
+    }
+
+    Bytes Verdata() const { return ReadFileBytes(dir / "VERDATA.MUL"); }
+    bool TmpExists() const { return FileExists(dir / "verdata.tmp"); }
+
+    TempDir dir;
+    RecordingMessages messages;
+    ProgramState state;
+    std::vector<VerdataEntry> entries;
+    Bytes data;
+    Bytes source;
+    Bytes old;
+    std::vector<std::int32_t> marked;
+};
+
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& p) {
+    return p.param.name;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::size_t entries;
+    std::size_t dataSize;
+    std::size_t sourceSize;
+    RebuildRequest request;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class RebuildLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(RebuildLayout, WritesTheGrownFileAndRereadsTheIndex) {
+    const LayoutCase& c = GetParam();
+    Scene scene(Entries(c.entries, c.dataSize), Pattern(c.dataSize, 1), Pattern(c.sourceSize, 9));
+    const RebuildOutcome outcome = scene.Run(c.request, SystemFileOps());
+
+    EXPECT_EQ(outcome, RebuildOutcome::Replaced);
+    const Bytes written = scene.Verdata();
+    EXPECT_EQ(written.size(), 20 + scene.old.size() + c.sourceSize);
+    EXPECT_TRUE(written == scene.Expected(c.request));
+    EXPECT_FALSE(scene.TmpExists());
+    EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{kCompleted});
+    EXPECT_FALSE(scene.state.PatchPending);
+    EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
+    if (c.request.fileId == kFileIdArt) {
+        const auto row = static_cast<std::int32_t>(c.request.blockId - kStaticBlockBase);
+        EXPECT_NE(std::find(scene.marked.begin(), scene.marked.end(), row), scene.marked.end());
+    }
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RebuildLayout,
+    testing::Values(LayoutCase{"EmptyIndex", 0, 0, 28, {kFileIdArt, kStaticBlockBase + 5}},
+                    LayoutCase{"DataNotAMultipleOf16", 3, 101, 50, {kFileIdArt, kStaticBlockBase + 7}},
+                    LayoutCase{"DestinationZero", 2, 40, 20, {kFileIdArt, 16384}},
+                    LayoutCase{"DestinationLastTile", 2, 40, 20, {kFileIdArt, 32768}},
+                    LayoutCase{"MoreThan999Entries", 1500, 1500 * 9, 300, {kFileIdArt, kStaticBlockBase + 1}},
+                    LayoutCase{"DataOfSeveralCopyBlocks", 5, 200003, 70001, {kFileIdArt, kStaticBlockBase + 2}},
+                    LayoutCase{"AnimationBlock", 4, 64, 548, {kFileIdAnim, 12}}),
+    CaseName<LayoutCase>);
+
+TEST(Rebuild, SameTileTwiceKeepsBothAndShowsTheSecond) {
+    const auto encode = [](std::uint32_t colour) {
+        Bitmap picture(2, 2, PixelFormat::Bits24);
+        for (auto& p : picture.Raw()) p = colour;
+        Bytes record;
+        EXPECT_EQ(EncodeStaticArtRecord(picture, record), EncodeError::None);
+        return record;
+    };
+    const Bytes red = encode(Rgb(255, 0, 0));
+    const Bytes blue = encode(Rgb(0, 0, 255));
+    Scene scene({}, {}, red);
+    const RebuildRequest request{kFileIdArt, kStaticBlockBase + 42};
+    ASSERT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
+    WriteFileBytes(scene.state.PatchSourcePath, blue);
+    ASSERT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
+
+    // count 2, both entries for block 0x4000 + 42, red then blue after the index.
+    const Bytes expected = VerdataBytes({{kFileIdArt, kStaticBlockBase + 42, 44, static_cast<std::uint32_t>(red.size()), 1},
+                                         {kFileIdArt, kStaticBlockBase + 42, static_cast<std::uint32_t>(44 + red.size()),
+                                          static_cast<std::uint32_t>(blue.size()), 1}},
+                                        [&] {
+                                            Bytes all = red;
+                                            all.insert(all.end(), blue.begin(), blue.end());
+                                            return all;
+                                        }());
+    EXPECT_EQ(scene.Verdata(), expected);
+
+    scene.state.SelectedTile = 42;
+    ShowVerdataPicture(scene.state);
+    EXPECT_EQ(scene.state.Picture.Width(), 2);
+    EXPECT_EQ(scene.state.Picture.Pixel(1, 1), Rgb(0, 0, 255));
+}
+
+// A refused rebuild writes nothing: VERDATA.MUL byte for byte as before, no
+// verdata.tmp, one message, and the patch no longer pending.
+struct RefusalCase {
+    const char* name;
+    void (*arrange)(Scene&, FaultyFileOps&);
+    const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RebuildRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RebuildRefusal, LeavesVerdataUntouched) {
+    Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
+    FaultyFileOps ops;
+    GetParam().arrange(scene, ops);
+    const Bytes before = scene.Verdata();
+    const Bytes tmpBefore = scene.TmpExists() ? ReadFileBytes(scene.dir / "verdata.tmp") : Bytes{};
+
+    EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase}, ops), RebuildOutcome::Failed);
+    EXPECT_EQ(scene.Verdata(), before);
+    EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{Error(GetParam().message)});
+    EXPECT_FALSE(scene.state.PatchPending);
+    EXPECT_EQ(ops.Calls(FileOp::Replace), 0);
+    // A verdata.tmp that was there before (here: the source itself) is not ours to remove.
+    EXPECT_EQ(scene.TmpExists() ? ReadFileBytes(scene.dir / "verdata.tmp") : Bytes{}, tmpBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RebuildRefusal,
+    testing::Values(
+        RefusalCase{"VerdataNotOpen", [](Scene& s, FaultyFileOps&) { s.state.Files.Verdata.Close(); },
+                    "VERDATA.MUL not found"},
+        RefusalCase{"FewerEntriesThanCount",
+                    [](Scene& s, FaultyFileOps&) {
+                        Bytes b = VerdataBytes(Entries(2, 0), {});
+                        b[0] = 3;
+                        WriteFileBytes(s.dir / "VERDATA.MUL", b);
+                    },
+                    "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged"},
+        RefusalCase{"ShorterThanTheCount",
+                    [](Scene& s, FaultyFileOps&) { WriteFileBytes(s.dir / "VERDATA.MUL", {1, 0}); },
+                    "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged"},
+        RefusalCase{"NegativeCount",
+                    [](Scene& s, FaultyFileOps&) { WriteFileBytes(s.dir / "VERDATA.MUL", {0xFF, 0xFF, 0xFF, 0xFF, 7}); },
+                    "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged"},
+        RefusalCase{"SourceMissing", [](Scene& s, FaultyFileOps&) { s.state.PatchSourcePath = s.dir / "gone.dat"; },
+                    "cannot read the patch source file; VERDATA.MUL is unchanged"},
+        RefusalCase{"SourceIsTheTmpFile",
+                    [](Scene& s, FaultyFileOps&) {
+                        WriteFileBytes(s.dir / "verdata.tmp", Pattern(40, 5));
+                        s.state.PatchSourcePath = s.dir / "verdata.tmp";
+                    },
+                    "the patch source cannot be verdata.tmp itself; VERDATA.MUL is unchanged"},
+        RefusalCase{"TmpCannotBeCreated", [](Scene&, FaultyFileOps& ops) { ops.FailAt(FileOp::Open, 2, false); },
+                    "cannot create file"}),
+    CaseName<RefusalCase>);
+
+// Every file operation that the rebuild reaches fails in turn, once or for good:
+// VERDATA.MUL then holds the old or the new version whole, verdata.tmp is gone
+// unless it holds the new version, and the outcome says which.
+TEST(RebuildFaults, EveryFailureLeavesOldOrNewVersion) {
+    const auto entries = Entries(7, 150001);
+    const Bytes data = Pattern(150001, 2);
+    const Bytes source = Pattern(70003, 4);
+    const RebuildRequest request{kFileIdArt, kStaticBlockBase + 9};
+
+    FaultyFileOps counter;
+    Scene clean(entries, data, source);
+    ASSERT_EQ(clean.Run(request, counter), RebuildOutcome::Replaced);
+    const Bytes expected = clean.Expected(request);
+
+    for (int o = 0; o < static_cast<int>(FileOp::Count); ++o) {
+        const auto op = static_cast<FileOp>(o);
+        ASSERT_GT(counter.Calls(op), 0) << FileOpName(op);
+        for (int call = 1; call <= counter.Calls(op); ++call) {
+            for (bool forGood : {false, true}) {
+                for (bool likeWindows : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << FileOpName(op) << " call " << call << (forGood ? " for good" : "")
+                                                    << (likeWindows ? " replace fails while in use" : ""));
+                    Scene scene(entries, data, source);
+                    FaultyFileOps ops;
+                    ops.FailAt(op, call, forGood);
+                    ops.replaceFailsWhileInUse = likeWindows;
+                    const RebuildOutcome outcome = scene.Run(request, ops);
+                    const auto& said = scene.messages.messages;
+
+                    EXPECT_FALSE(scene.state.PatchPending);
+                    EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
+                    ASSERT_FALSE(said.empty());
+                    switch (outcome) {
+                        case RebuildOutcome::Replaced:
+                            EXPECT_TRUE(op == FileOp::SyncFolder || op == FileOp::Close);
+                            EXPECT_TRUE(scene.Verdata() == expected);
+                            EXPECT_FALSE(scene.TmpExists());
+                            EXPECT_EQ(said, std::vector<RecordedMessage>{kCompleted});
+                            break;
+                        case RebuildOutcome::LeftInTmp:
+                            EXPECT_TRUE(op == FileOp::Replace && likeWindows);
+                            EXPECT_TRUE(scene.Verdata() == scene.old);
+                            EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == expected);
+                            EXPECT_EQ(said, (std::vector<RecordedMessage>{kInUse, kCompleted}));
+                            break;
+                        case RebuildOutcome::Failed:
+                            EXPECT_NE(op, FileOp::SyncFolder);
+                            EXPECT_TRUE(scene.Verdata() == scene.old);
+                            EXPECT_FALSE(scene.TmpExists());
+                            ASSERT_EQ(said.size(), 1u);
+                            EXPECT_EQ(said[0].caption, "ERROR");
+                            EXPECT_TRUE(said[0].text == "cannot create file" ||
+                                        said[0].text.find("VERDATA.MUL is unchanged") != std::string::npos)
+                                << said[0].text;
+                            break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A child process holds VERDATA.MUL open until the pipe `release` is closed.
+class Holder {
+public:
+    explicit Holder(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            const int fd = open(path.c_str(), O_RDONLY);
+            char c = fd >= 0 ? 'y' : 'n';
+            (void)!write(ready[1], &c, 1);
+            (void)!read(release_[0], &c, 1);  // returns once the parent closes its end
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char c = 'n';
+        holding_ = read(ready[0], &c, 1) == 1 && c == 'y';
+        close(ready[0]);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() { Release(); }
+
+    void Release() {
+        if (pid_ <= 0) return;
+        close(release_[1]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    bool holding() const { return holding_; }
+
+private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
+TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmp) {
+    Scene scene(Entries(3, 70), Pattern(70, 6), Pattern(33, 8));
+    const RebuildRequest request{kFileIdArt, kStaticBlockBase + 3};
+    const std::string path = scene.state.Files.VerdataPath;
+    EXPECT_FALSE(SystemFileOps().IsInUseByAnotherProcess(path));  // our own handle does not count
+
+    Holder holder(path);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_TRUE(SystemFileOps().IsInUseByAnotherProcess(path));
+    EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::LeftInTmp);
+    holder.Release();
+
+    EXPECT_EQ(scene.messages.messages, (std::vector<RecordedMessage>{kInUse, kCompleted}));
+    EXPECT_TRUE(scene.Verdata() == scene.old);
+    EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == scene.Expected(request));
+    EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
+    EXPECT_FALSE(scene.state.PatchPending);
+    EXPECT_FALSE(SystemFileOps().IsInUseByAnotherProcess(path));
+}
+
+}  // namespace
+}  // namespace tess
