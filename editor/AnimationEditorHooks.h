@@ -1,0 +1,29 @@
+#pragma once
+// The points where the shared window meets the animation editor. The full editor
+// installs an implementation; the static-only program has none, and the window
+// then skips every one of these points.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tess {
+
+class AnimationEditorHooks {
+public:
+    virtual ~AnimationEditorHooks() = default;
+
+    // SpeedButton2: load animdata.mul and the animation entries of VERDATA.MUL.
+    virtual void LoadAnimations() = 0;
+    // Step 6 of the selection: clear the editor, stop the preview, disable sAnim and
+    // enable lAnim when `numberText` (column 1 of the selected row) is an animated tile.
+    virtual void OnTileSelected(std::int32_t row, const QString& numberText) = 0;
+    // Whether the row whose column 1 reads `numberText` is painted yellow.
+    virtual bool IsTileAnimated(const QString& numberText) const = 0;
+    // The popup menu offers "copy to clipboard" only when the animation editor is there.
+    virtual bool OffersCopyToClipboard() const { return true; }
+    // Called by FormDestroy after the data files are closed.
+    virtual void OnFormDestroy() {}
+};
+
+}  // namespace tess

@@ -1,0 +1,132 @@
+#include "editor/FormBuilder.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/Glyphs.h"
+#include "editor/PictureBox.h"
+#include "editor/TileList.h"
+
+namespace tess {
+
+QFont FormFont() {
+    QFont font;
+    // A narrow face: the form's geometry was laid out for a narrow 8-point font.
+    font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Segoe UI")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+namespace {
+
+QFont ControlFontOf(ControlFont kind) {
+    switch (kind) {
+        case ControlFont::SmallSerif: {
+            QFont font;
+            font.setFamilies({QStringLiteral("DejaVu Serif Condensed"), QStringLiteral("DejaVu Serif"),
+                              QStringLiteral("Times New Roman")});
+            font.setStyleHint(QFont::Serif);
+            font.setPixelSize(9);  // the flag captions' font: 9 pixels high
+            return font;
+        }
+        case ControlFont::Bold: {
+            QFont font = FormFont();
+            font.setBold(true);
+            return font;
+        }
+        case ControlFont::Form: break;
+    }
+    return FormFont();
+}
+
+QWidget* Create(const ControlSpec& spec, QWidget* parent) {
+    const QString caption = QString::fromUtf8(spec.caption);
+    switch (spec.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(caption, parent);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::Edit: return new QLineEdit(parent);
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(caption, parent);
+            box->setChecked(spec.checked);
+            return box;
+        }
+        case ControlKind::BitButton: {
+            auto* button = new QPushButton(caption, parent);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::SpeedButton: {
+            auto* button = new QToolButton(parent);
+            button->setFocusPolicy(Qt::NoFocus);
+            return button;
+        }
+        case ControlKind::TileGrid: return new TileGrid(parent);
+        case ControlKind::PictureBox: return new PictureBox(parent);
+        case ControlKind::Bevel: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::Box);
+            frame->setFrameShadow(QFrame::Sunken);
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return frame;
+        }
+        case ControlKind::Panel: {
+            auto* panel = new QFrame(parent);
+            panel->setFrameShape(QFrame::Panel);
+            panel->setFrameShadow(QFrame::Raised);
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+void SetGlyph(QWidget* widget, Glyph glyph) {
+    const QPixmap pixmap = DrawGlyph(glyph);
+    if (pixmap.isNull()) return;
+    if (auto* tool = qobject_cast<QToolButton*>(widget)) {
+        tool->setIcon(QIcon(pixmap));
+        tool->setIconSize(pixmap.size());
+    } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
+        push->setIcon(QIcon(pixmap));
+        push->setIconSize(pixmap.size());
+    }
+}
+
+}  // namespace
+
+FormControls BuildControls(QWidget* client, const FormDescription& form) {
+    FormControls built;
+    std::vector<std::pair<int, QWidget*>> tabbed;
+    for (const ControlSpec& spec : form.controls) {
+        QWidget* parent = client;
+        if (spec.parent) parent = built.controls_.value(QString::fromLatin1(spec.parent), client);
+        QWidget* widget = Create(spec, parent);
+        widget->setObjectName(QString::fromLatin1(spec.name));
+        widget->setFont(ControlFontOf(spec.font));
+        widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+        // Captions grow to the right rather than being cut, as an auto-sized label does.
+        if (spec.kind == ControlKind::Label || spec.kind == ControlKind::CheckBox)
+            widget->resize(std::max(spec.width, widget->sizeHint().width()), spec.height);
+        widget->setEnabled(spec.enabled);
+        if (form.showHints && spec.hint[0] != '\0') widget->setToolTip(QString::fromUtf8(spec.hint));
+        SetGlyph(widget, spec.glyph);
+        if (spec.tabOrder >= 0) tabbed.emplace_back(spec.tabOrder, widget);
+        built.controls_.insert(widget->objectName(), widget);
+    }
+    std::stable_sort(tabbed.begin(), tabbed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < tabbed.size(); ++i) QWidget::setTabOrder(tabbed[i - 1].second, tabbed[i].second);
+    return built;
+}
+
+}  // namespace tess

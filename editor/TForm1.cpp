@@ -1,0 +1,388 @@
+#include "editor/TForm1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+
+#include "datafiles/ArtDecoder.h"
+#include "datafiles/DataLoad.h"
+#include "datafiles/TileData.h"
+#include "datafiles/Verdata.h"
+#include "editor/AnimationEditorHooks.h"
+#include "editor/PictureBox.h"
+#include "editor/TileList.h"
+#include "platform/Messages.h"
+#include "platform/ParseInt.h"
+#include "platform/QtBitmap.h"
+
+namespace tess {
+
+namespace {
+
+// The outer size of the form includes a standard window frame: 4-pixel borders and a 30-pixel caption.
+constexpr int kFrameWidth = 8;
+constexpr int kFrameHeight = 34;
+
+// The flag check boxes are numbered apart from the bit order: bits 0-7 are
+// CheckBox2-9, bits 8-30 CheckBox11-33, and bit 31 is CheckBox10.
+int FlagBoxNumber(int bit) { return bit < 8 ? bit + 2 : bit < 31 ? bit + 3 : 10; }
+
+std::int32_t ParsedOr(const QLineEdit* edit, std::int32_t fallback) {
+    return ParseInteger(edit->text().toStdString()).value_or(fallback);
+}
+
+}  // namespace
+
+TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs, FileOps& fileOps, QWidget* parent)
+    : QMainWindow(parent),
+      form_(form),
+      messages_(messages),
+      dialogs_(dialogs),
+      fileOps_(fileOps),
+      state_(messages, form.program) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(form.caption));
+    setFont(FormFont());
+    BuildMenu();
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+    controls_ = BuildControls(client, form);
+    FindControls();
+    move(form.left, form.top);
+    resize(form.outerWidth - kFrameWidth, form.outerHeight - kFrameHeight);
+    ConnectHandlers();
+    FormCreate();
+    StringGrid1->setFocus();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+    // The controls go while the state they report to is still alive.
+    delete takeCentralWidget();
+}
+
+TileListModel& TForm1::TileList() { return StringGrid1->Model(); }
+
+void TForm1::SetAnimationHooks(AnimationEditorHooks* hooks) {
+    animation_ = hooks;
+    if (hooks)
+        StringGrid1->Delegate().SetRowHighlighted([hooks](const QString& number) { return hooks->IsTileAnimated(number); });
+    else
+        StringGrid1->Delegate().SetRowHighlighted({});
+    StringGrid1->viewport()->update();
+}
+
+void TForm1::BuildMenu() {
+    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName(QStringLiteral("File1"));
+    const auto item = [this](const char* name, const QString& caption, const QString& hint) {
+        QAction* action = FileMenu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setStatusTip(hint);
+        return action;
+    };
+    FileOpenItem = item("FileOpenItem", QStringLiteral("&Open..."), QStringLiteral("Open an existing file"));
+    FileSaveAsItem = item("FileSaveAsItem", QStringLiteral("Save &As..."), QStringLiteral("Save current file under a new name"));
+    FileMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
+    FileExitItem = item("FileExitItem", QStringLiteral("E&xit"), QStringLiteral("Exit this application"));
+}
+
+void TForm1::FindControls() {
+    SpeedButton1 = controls_.Find<QToolButton>("SpeedButton1");
+    SpeedButton2 = controls_.Find<QToolButton>("SpeedButton2");
+    Edit1 = controls_.Find<QLineEdit>("Edit1");
+    StringGrid1 = controls_.Find<TileGrid>("StringGrid1");
+    Image1 = controls_.Find<PictureBox>("Image1");
+    CheckDefault = controls_.Find<QCheckBox>("CheckDefault");
+    CheckBox1 = controls_.Find<QCheckBox>("CheckBox1");
+    naam = controls_.Find<QLineEdit>("naam");
+    gewicht = controls_.Find<QLineEdit>("gewicht");
+    hoogte = controls_.Find<QLineEdit>("hoogte");
+    laag = controls_.Find<QLineEdit>("laag");
+    gump = controls_.Find<QLineEdit>("gump");
+    klasse = controls_.Find<QLineEdit>("klasse");
+    kleur = controls_.Find<QLineEdit>("kleur");
+    vdest = controls_.Find<QLineEdit>("vdest");
+    BitBtn1 = controls_.Find<QPushButton>("BitBtn1");
+    BitBtn2 = controls_.Find<QPushButton>("BitBtn2");
+    BitBtn3 = controls_.Find<QPushButton>("BitBtn3");
+    for (int bit = 0; bit < 32; ++bit)
+        FlagBoxes[static_cast<std::size_t>(bit)] =
+            controls_.Find<QCheckBox>(QStringLiteral("CheckBox%1").arg(FlagBoxNumber(bit)).toLatin1().constData());
+}
+
+void TForm1::ConnectHandlers() {
+    const bool full = form_.program == Program::Tessarol;
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, full ? &TForm1::Button1Click : &TForm1::FileExit);
+    connect(FileOpenItem, &QAction::triggered, this, &TForm1::SpeedButton1Click);
+    connect(FileSaveAsItem, &QAction::triggered, this, &TForm1::FileSaveAs);
+    connect(FileExitItem, &QAction::triggered, this, &TForm1::FileExit);
+
+    Edit1->installEventFilter(this);
+    StringGrid1->viewport()->installEventFilter(this);
+    if (full) {
+        // The grid's click: every move of the current cell, and a press on the cell that is already current.
+        connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+            currentMovedDuringPress_ = true;
+            StringGrid1DblClick();
+        });
+        connect(StringGrid1, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+            if (!currentMovedDuringPress_ && index == StringGrid1->currentIndex()) StringGrid1DblClick();
+        });
+    }
+    connect(StringGrid1, &QAbstractItemView::doubleClicked, this, &TForm1::StringGrid1DblClick);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+
+    for (QLineEdit* edit : {naam, gewicht, hoogte, laag, gump})
+        connect(edit, &QLineEdit::textChanged, this, &TForm1::CheckTileChange);
+    if (full) {
+        for (QLineEdit* edit : {klasse, kleur}) connect(edit, &QLineEdit::textChanged, this, &TForm1::CheckTileChange);
+    }
+    for (QCheckBox* box : FlagBoxes) connect(box, &QCheckBox::toggled, this, &TForm1::CheckTileChange);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    // BitBtn3 "Save to" only follows the other two; it has no action.
+    connect(vdest, &QLineEdit::textChanged, this, &TForm1::Checkvdest);
+
+    // BitBtn2 is the form's cancel button: Esc presses it while it is enabled.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (BitBtn2->isEnabled()) BitBtn2->click();
+    });
+    connect(Image1, &PictureBox::contextMenuRequested, this, &TForm1::pictureContextMenu);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) Edit1KeyDown();
+    } else if (watched == StringGrid1->viewport() &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        if (event->type() == QEvent::MouseButtonPress) currentMovedDuringPress_ = false;
+        StringGrid1MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate() {
+    state_.Picture = Bitmap::Blank();
+    PictureChanged();
+    StringGrid1->setColumnWidth(0, 10);
+    StringGrid1->setColumnWidth(1, 40);
+    StringGrid1->setColumnWidth(2, 95);
+    state_.DrawToFrameBitmap = false;
+}
+
+void TForm1::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    state_.Files.CloseAll();
+    if (animation_) animation_->OnFormDestroy();
+}
+
+void TForm1::SpeedButton1Click() {
+    TileListModel& list = TileList();
+    list.BeginBulkUpdate();
+    const LoadSinks sinks{
+        [this](std::int32_t n, const TileRecord& record) { FillTileRow(n, record); },
+        [&list](std::int32_t row) { list.Mark(row); },
+    };
+    LoadDataFiles(state_, sinks);
+    list.EndBulkUpdate();
+}
+
+void TForm1::Button1Click() {
+    if (!animation_) return;
+    animation_->LoadAnimations();
+    StringGrid1->viewport()->update();
+}
+
+void TForm1::FileSaveAs() {
+    // Saving the shown picture as a bitmap file comes with the bitmap commands.
+}
+
+void TForm1::FileExit() { close(); }
+
+void TForm1::FillTileRow(std::int32_t n, const TileRecord& record) { TileList().FillRow(n, record.Name()); }
+
+void TForm1::MarkTile(std::int32_t row) { TileList().Mark(row); }
+
+void TForm1::StringGrid1MouseDown(const QPoint& pos) { LastPressPoint = pos; }
+
+void TForm1::Edit1KeyDown() {
+    const std::int32_t n = std::max(ParsedOr(Edit1, 0), 0);
+    // Column first, then row: each is a move of the current cell of its own.
+    StringGrid1->MoveCurrent(0, StringGrid1->CurrentRow());
+    if (n > TileListModel::kLastRow) {
+        messages_.ShowPlatformError("Grid index out of range");
+        return;
+    }
+    StringGrid1->MoveCurrent(0, n);
+}
+
+void TForm1::StringGrid1DblClick() {
+    if (!state_.Files.StaticFilesOpen()) return;
+    const bool full = form_.program == Program::Tessarol;
+    std::int32_t row = StringGrid1->CurrentRow();
+    if (!full) {
+        // The static-only program selects the row under the last press.
+        const QModelIndex pressed = StringGrid1->indexAt(LastPressPoint);
+        if (!pressed.isValid()) return;
+        row = pressed.row();
+    }
+    if (full) state_.NoPicture = false;
+    state_.SelectedTile = row;
+    if (full) vdest->setText(QString::number(row));
+    LoadTile(row);
+    if (full && animation_) animation_->OnTileSelected(row, TileList().Cell(1, row));
+    ShowSelectedPicture(row);
+    if (full && state_.NoPicture) {
+        ResetPicture(state_);
+        DrawNoPictureText();
+    }
+    PictureChanged();
+}
+
+void TForm1::ShowSelectedPicture(std::int32_t row) {
+    // Changing CheckBox1 here runs CheckBox1Click as well; the picture is then drawn again below.
+    if (!TileList().IsMarked(row)) {
+        CheckBox1->setEnabled(false);
+        CheckBox1->setChecked(false);
+        ReadArtIndexEntry(state_, row);
+        ShowArtPicture(state_);
+        return;
+    }
+    CheckBox1->setEnabled(true);
+    if (CheckDefault->isChecked()) {
+        CheckBox1->setChecked(true);
+        ReadArtIndexEntry(state_, row);
+        ShowVerdataPicture(state_);
+    } else {
+        ReadArtIndexEntry(state_, row);
+        ShowArtPicture(state_);
+    }
+}
+
+void TForm1::DrawNoPictureText() {
+    QImage image = ToQImage(state_.Picture);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        painter.setFont(FormFont());
+        painter.drawText(QRect(10, 10, image.width() - 10, image.height() - 10),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("No picture defined"));
+    }
+    state_.Picture = FromQImage(image);
+}
+
+void TForm1::CheckBox1Click() {
+    if (CheckBox1->isChecked()) {
+        ShowVerdataPicture(state_);
+    } else {
+        ReadArtIndexEntry(state_, state_.SelectedTile);
+        ShowArtPicture(state_);
+    }
+    PictureChanged();
+}
+
+void TForm1::PictureChanged() { Image1->SetPicture(state_.Picture); }
+
+void TForm1::LoadTile(std::int32_t n) {
+    if (!state_.Files.TileData.IsOpen()) return;
+    // A tile without a record leaves CurrentTile as it was; Save refuses such a tile.
+    ReadTileRecordAt(state_, n);
+    const TileRecord& tile = state_.CurrentTile;
+    const bool full = form_.program == Program::Tessarol;
+    naam->setText(QString::fromLatin1(tile.Name()));
+    gewicht->setText(QString::number(tile.weight));
+    laag->setText(QString::number(tile.layer));
+    hoogte->setText(QString::number(tile.height));
+    gump->setText(QString::number(tile.gump));
+    klasse->setText(QString::number(full ? tile.tileClass : 0));
+    kleur->setText(QString::number(full ? tile.hue : 0));
+    for (int bit = 0; bit < 32; ++bit) FlagBoxes[static_cast<std::size_t>(bit)]->setChecked(((tile.flags >> bit) & 1u) != 0);
+    state_.LoadedTile = state_.CurrentTile;
+    SetEditorButtons(false);
+}
+
+void TForm1::CheckTileChange() {
+    if (!state_.Files.TileData.IsOpen()) return;
+    // Each setText below runs this check again, nested; the outer run ends last and decides the buttons.
+    if (naam->text().size() > 20) naam->setText(naam->text().left(20));
+    const TileRecord& loaded = state_.LoadedTile;
+    struct RangeCheck {
+        QLineEdit* edit;
+        std::int32_t limit;
+        int loadedValue;
+    };
+    const RangeCheck checks[] = {
+        {gewicht, 255, loaded.weight}, {hoogte, 255, loaded.height}, {gump, 65535, loaded.gump},
+        {laag, 255, loaded.layer},     {kleur, 255, loaded.hue},     {klasse, 255, loaded.tileClass},
+    };
+    const std::size_t count = form_.program == Program::Tessarol ? std::size(checks) : 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RangeCheck& check = checks[i];
+        // Only the upper end is guarded: a negative number stays and is saved as its low bits.
+        if (ParsedOr(check.edit, check.limit + 1) > check.limit) check.edit->setText(QString::number(check.loadedValue));
+    }
+    SetEditorButtons(false);
+    // Class and hue take no part in the comparison.
+    const bool changed = naam->text() != QString::fromLatin1(state_.LoadedTile.Name()) ||
+                         ParsedOr(gewicht, -1) != state_.LoadedTile.weight ||
+                         ParsedOr(hoogte, -1) != state_.LoadedTile.height ||
+                         ParsedOr(gump, -1) != state_.LoadedTile.gump ||
+                         ParsedOr(laag, -1) != state_.LoadedTile.layer || FlagsFromBoxes() != state_.LoadedTile.flags;
+    if (changed) SetEditorButtons(true);
+}
+
+std::uint32_t TForm1::FlagsFromBoxes() const {
+    std::uint32_t flags = 0;
+    for (int bit = 0; bit < 32; ++bit)
+        if (FlagBoxes[static_cast<std::size_t>(bit)]->isChecked()) flags |= 1u << bit;
+    return flags;
+}
+
+void TForm1::SetEditorButtons(bool enabled) {
+    BitBtn1->setEnabled(enabled);
+    BitBtn2->setEnabled(enabled);
+    BitBtn3->setEnabled(enabled);
+}
+
+void TForm1::BitBtn1Click() {
+    const TileRecord& loaded = state_.LoadedTile;
+    TileRecord record = loaded;  // the bytes the editor does not edit, class and hue among them
+    record.flags = FlagsFromBoxes();
+    // After the change check these hold integers; anything else keeps the loaded value.
+    record.weight = static_cast<std::uint8_t>(ParsedOr(gewicht, loaded.weight));
+    record.layer = static_cast<std::uint8_t>(ParsedOr(laag, loaded.layer));
+    record.height = static_cast<std::uint8_t>(ParsedOr(hoogte, loaded.height));
+    record.gump = static_cast<std::uint16_t>(ParsedOr(gump, loaded.gump));
+    const QString name = naam->text().left(20);
+    record.SetName(name.toLatin1().toStdString());
+    if (WriteTileRecord(state_, state_.SelectedTile, record) != TileWriteResult::Written) return;
+    TileList().SetName(state_.SelectedTile, record.Name());
+    // The saved record is what the file now holds: later checks compare against it.
+    state_.LoadedTile = record;
+    SetEditorButtons(false);
+}
+
+void TForm1::BitBtn2Click() { LoadTile(state_.SelectedTile); }
+
+void TForm1::Checkvdest() {
+    // Empty, or a tile number from 0 to 16384; a negative number is above 16384 as unsigned.
+    const std::int32_t value = ParsedOr(vdest, 16385);
+    if (static_cast<std::uint32_t>(value) > 16384u) vdest->setText(QString());
+}
+
+}  // namespace tess

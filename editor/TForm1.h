@@ -1,0 +1,130 @@
+#pragma once
+// The main window of both editors, built from a program's form description:
+// the load, the tile list with goto and selection, the picture box and the tile
+// property editor. Handlers carry the names of the form's events.
+
+#include <QMainWindow>
+#include <QPoint>
+
+#include <array>
+#include <cstdint>
+
+#include "datafiles/ProgramState.h"
+#include "editor/FormBuilder.h"
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace tess {
+
+class AnimationEditorHooks;
+class Dialogs;
+class FileOps;
+class Messages;
+class PictureBox;
+class TileGrid;
+class TileListModel;
+struct TileRecord;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // The seams are lent by the program (or a test) and must outlive the window.
+    TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs, FileOps& fileOps,
+           QWidget* parent = nullptr);
+    ~TForm1() override;  // runs FormDestroy
+
+    ProgramState& State() { return state_; }
+    Messages& MessageSeam() { return messages_; }
+    Dialogs& DialogSeam() { return dialogs_; }
+    FileOps& FileOpsSeam() { return fileOps_; }
+    TileListModel& TileList();
+    const FormControls& Controls() const { return controls_; }
+
+    // Installs the animation editor (not owned); null leaves it out.
+    void SetAnimationHooks(AnimationEditorHooks* hooks);
+
+    // Shows state.Picture again after anything changed it.
+    void PictureChanged();
+    // The "*" of a patched tile, for the writers that re-read VERDATA.MUL's index.
+    void MarkTile(std::int32_t row);
+
+    // Event handlers.
+    void FormCreate();
+    void FormDestroy();
+    void SpeedButton1Click();   // the load
+    void Button1Click();        // the animation loader
+    void FileSaveAs();
+    void FileExit();
+    void Edit1KeyDown();        // Enter in the goto field
+    void StringGrid1MouseDown(const QPoint& pos);
+    void StringGrid1DblClick(); // the selection
+    void CheckBox1Click();
+    void FillTileRow(std::int32_t n, const TileRecord& record);
+    void LoadTile(std::int32_t n);
+    void CheckTileChange();
+    void BitBtn1Click();        // Save
+    void BitBtn2Click();        // Cancel
+    void Checkvdest();
+
+    QPoint LastPressPoint;
+
+    // Controls of the form (owned by the window).
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    TileGrid* StringGrid1 = nullptr;
+    PictureBox* Image1 = nullptr;
+    QCheckBox* CheckDefault = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLineEdit* naam = nullptr;
+    QLineEdit* gewicht = nullptr;
+    QLineEdit* hoogte = nullptr;
+    QLineEdit* laag = nullptr;
+    QLineEdit* gump = nullptr;
+    QLineEdit* klasse = nullptr;
+    QLineEdit* kleur = nullptr;
+    QLineEdit* vdest = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    std::array<QCheckBox*, 32> FlagBoxes{};  // by flag bit: [0] CheckBox2 ... [31] CheckBox10
+    QMenu* FileMenu = nullptr;
+    QAction* FileOpenItem = nullptr;
+    QAction* FileSaveAsItem = nullptr;
+    QAction* FileExitItem = nullptr;
+
+signals:
+    // A right click on the picture box (the popup menu's place).
+    void pictureContextMenu(const QPoint& globalPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenu();
+    void FindControls();
+    void ConnectHandlers();
+    void ShowSelectedPicture(std::int32_t row);
+    void DrawNoPictureText();
+    void SetEditorButtons(bool enabled);
+    std::uint32_t FlagsFromBoxes() const;
+
+    const FormDescription& form_;
+    Messages& messages_;
+    Dialogs& dialogs_;
+    FileOps& fileOps_;
+    ProgramState state_;
+    FormControls controls_;
+    AnimationEditorHooks* animation_ = nullptr;
+    bool destroyed_ = false;
+    // Set by a move of the current cell during the mouse press being handled, so a
+    // press on the cell that is already current is told apart.
+    bool currentMovedDuringPress_ = false;
+};
+
+}  // namespace tess

@@ -1,0 +1,124 @@
+#include "editor/TileList.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tess {
+
+TileListModel::TileListModel(QObject* parent) : QAbstractTableModel(parent), rows_(kRows) {}
+
+int TileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kRows; }
+
+int TileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant TileListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return Cell(index.column(), index.row());
+}
+
+Qt::ItemFlags TileListModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QString TileListModel::Cell(int column, int row) const {
+    if (!Valid(row)) return {};
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    switch (column) {
+        case 0: return r.mark ? QStringLiteral("*") : QString();
+        case 1: return r.hasRecord ? QString::number(row) : QString();
+        // Names are stored as they are, one byte a character.
+        case 2: return QString::fromLatin1(r.name.data(), r.nameLength);
+        default: return {};
+    }
+}
+
+void TileListModel::FillRow(int row, const std::string& name) {
+    if (!Valid(row)) return;
+    rows_[static_cast<std::size_t>(row)].hasRecord = true;
+    SetName(row, name);
+    CellChanged(1, row);
+}
+
+void TileListModel::SetName(int row, const std::string& name) {
+    if (!Valid(row)) return;
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    const std::size_t n = std::min(name.size(), r.name.size());
+    std::copy_n(name.begin(), n, r.name.begin());
+    r.nameLength = static_cast<std::uint8_t>(n);
+    CellChanged(2, row);
+}
+
+void TileListModel::Mark(int row) {
+    if (!Valid(row)) return;
+    rows_[static_cast<std::size_t>(row)].mark = true;
+    CellChanged(0, row);
+}
+
+bool TileListModel::IsMarked(int row) const { return Valid(row) && rows_[static_cast<std::size_t>(row)].mark; }
+
+void TileListModel::BeginBulkUpdate() { bulk_ = true; }
+
+void TileListModel::EndBulkUpdate() {
+    bulk_ = false;
+    emit dataChanged(index(0, 0), index(kRows - 1, kColumns - 1), {Qt::DisplayRole});
+}
+
+void TileListModel::CellChanged(int column, int row) {
+    if (bulk_) return;
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void TileGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const TileListModel*>(index.model());
+    if (rowHighlighted_ && model && rowHighlighted_(model->Cell(1, index.row()))) {
+        painter->fillRect(option.rect, QColor(255, 255, 0));
+        painter->setPen(Qt::black);
+        painter->setFont(option.font);
+        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+    } else {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    // The grid's only lines: one between neighbouring columns.
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->restore();
+}
+
+TileGrid::TileGrid(QWidget* parent) : QTableView(parent) {
+    setModel(&model_);
+    setItemDelegate(&delegate_);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(16);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setShowGrid(false);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    setCurrentIndex(model_.index(0, 0));
+}
+
+int TileGrid::CurrentRow() const { return std::max(currentIndex().row(), 0); }
+
+int TileGrid::CurrentColumn() const { return std::max(currentIndex().column(), 0); }
+
+void TileGrid::MoveCurrent(int column, int row) {
+    const QModelIndex target = model_.index(row, column);
+    if (!target.isValid() || target == currentIndex()) return;
+    setCurrentIndex(target);
+    scrollTo(target);
+}
+
+}  // namespace tess

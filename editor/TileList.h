@@ -1,0 +1,93 @@
+#pragma once
+// The tile list: one row per static tile (0 to 16384), three columns: the "*" mark
+// of a patched tile, the tile number and the tile name. The rows live in a plain
+// vector; the view asks for the text of the few cells it paints.
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tess {
+
+class TileListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 16385;
+    static constexpr int kColumns = 3;
+    static constexpr int kLastRow = kRows - 1;
+
+    explicit TileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The text of a cell, "" outside the grid.
+    QString Cell(int column, int row) const;
+
+    // FillTileRow's writes: the name (at most 20 characters) into column 2, the number into column 1.
+    void FillRow(int row, const std::string& name);
+    // Column 2 of a row that already shows its number.
+    void SetName(int row, const std::string& name);
+    // "*" into column 0; marks are never removed.
+    void Mark(int row);
+    bool IsMarked(int row) const;
+
+    // Between these two calls the setters send no change signals; the end sends one for the whole grid.
+    void BeginBulkUpdate();
+    void EndBulkUpdate();
+
+private:
+    struct Row {
+        bool mark = false;
+        bool hasRecord = false;
+        std::uint8_t nameLength = 0;
+        std::array<char, 20> name{};
+    };
+    bool Valid(int row) const { return row >= 0 && row < kRows; }
+    void CellChanged(int column, int row);
+
+    std::vector<Row> rows_;
+    bool bulk_ = false;
+};
+
+// Paints the cells: vertical grid lines only, and the rows that `rowHighlighted`
+// names (by the text of their column 1) in yellow.
+class TileGridDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using RowPredicate = std::function<bool(const QString& numberText)>;
+    explicit TileGridDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    void SetRowHighlighted(RowPredicate predicate) { rowHighlighted_ = std::move(predicate); }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    RowPredicate rowHighlighted_;
+};
+
+// The grid view: no headers, fixed 16-pixel rows, one current cell, not editable.
+class TileGrid final : public QTableView {
+    Q_OBJECT
+public:
+    explicit TileGrid(QWidget* parent = nullptr);
+    TileListModel& Model() { return model_; }
+    TileGridDelegate& Delegate() { return delegate_; }
+
+    int CurrentRow() const;
+    int CurrentColumn() const;
+    // Moves the current cell; the view scrolls to it. Moving to the cell that is already current does nothing.
+    void MoveCurrent(int column, int row);
+
+private:
+    TileListModel model_;
+    TileGridDelegate delegate_;
+};
+
+}  // namespace tess

@@ -1,0 +1,120 @@
+// The full editor. Started with `--screenshot OUT.png [--select N]`, or where no
+// display is available, it loads the data set of the working directory, shows a
+// tile, saves a picture of the window and exits (for developers and the run command).
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "editor/TForm1.h"
+#include "editor/TileList.h"
+#include "platform/FileOps.h"
+#include "platform/ParseInt.h"
+#include "platform/QtDialogs.h"
+#include "platform/QtMessages.h"
+#include "programs/tessarol/TessarolForm.h"
+
+namespace {
+
+constexpr const char* kApplicationTitle = "Quelmont static art editor";
+
+// Without a person to press OK, messages go to standard error.
+class PrintedMessages final : public tess::Messages {
+public:
+    void MessageBox(const std::string& text, const std::string& caption) override {
+        std::cerr << caption << ": " << text << '\n';
+    }
+    void ShowMessage(const std::string& text) override { std::cerr << kApplicationTitle << ": " << text << '\n'; }
+    void ShowPlatformError(const std::string& text) override { ShowMessage(text); }
+};
+
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true;  // chosen explicitly (offscreen included)
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+struct ScreenshotRequest {
+    QString path;
+    std::optional<int> select;
+};
+
+std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv, bool& usageError) {
+    std::optional<ScreenshotRequest> request;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--screenshot" && i + 1 < argc) {
+            if (!request) request.emplace();
+            request->path = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--select" && i + 1 < argc) {
+            if (!request) request.emplace();
+            request->select = tess::ParseInteger(argv[++i]);
+            if (!request->select) usageError = true;
+        } else {
+            usageError = true;
+        }
+    }
+    return request;
+}
+
+int RunScreenshot(const ScreenshotRequest& request) {
+    PrintedMessages messages;
+    tess::QtDialogs dialogs;
+    tess::TForm1 Form1(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps());
+    Form1.show();
+    QApplication::processEvents();
+    Form1.SpeedButton1Click();
+    tess::TileListModel& list = Form1.TileList();
+    int row = 0;
+    if (request.select) {
+        row = *request.select;
+    } else {
+        while (row < tess::TileListModel::kLastRow && !list.IsMarked(row)) ++row;
+        if (!list.IsMarked(row)) row = 0;
+    }
+    Form1.Edit1->setText(QString::number(row));
+    Form1.Edit1KeyDown();
+    QApplication::processEvents();
+    const QString path = request.path.isEmpty() ? QStringLiteral("tessarol-screenshot.png") : request.path;
+    if (!Form1.grab().save(path, "PNG")) {
+        std::cerr << "cannot write " << path.toStdString() << '\n';
+        return 1;
+    }
+    std::cout << path.toStdString() << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool usageError = false;
+    std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
+    if (usageError) {
+        std::cerr << "usage: tessarol [--screenshot OUT.png [--select N]]\n";
+        return 2;
+    }
+    if (!HasDisplay()) {
+        std::cerr << "tessarol: no display; showing the window headless and saving a screenshot\n";
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!screenshot) screenshot.emplace();
+    }
+    QApplication app(argc, argv);
+    // The application title; a display name would also be appended to every window caption.
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    if (screenshot) return RunScreenshot(*screenshot);
+
+    tess::QtMessages messages;
+    tess::QtDialogs dialogs;
+    tess::TForm1 Form1(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps());
+    Form1.show();
+    return QApplication::exec();
+}
