@@ -40,7 +40,9 @@ BmpLoadResult LoadBmpFile(const std::string& path) {
     if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, "Cannot open file " + path};
 
     const bool rgb555 = IsRgb555(file.peek(66));
-    // The BMP handler only: no guessing from the extension or the content.
+    // The BMP handler only: no guessing from the extension or the content. The reader
+    // refuses an image above its allocation limit (128 MB), which caps the size a
+    // header can claim before anything is allocated for it.
     QImageReader reader(&file, "bmp");
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
