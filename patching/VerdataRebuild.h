@@ -30,6 +30,17 @@ struct RebuildRequest {
 // Appends the bytes of state.PatchSourcePath as a new entry. Shows the system's
 // messages, re-reads the index (calling mark for each patched tile) and clears
 // PatchPending in every case.
+//
+// Nothing is written unless VERDATA.MUL is open (state.Files.Verdata) and holds
+// its whole index, the source can be opened and sized, and "verdata.tmp" can be
+// created; every write, the flush, the sync and the close of "verdata.tmp" are
+// checked, and a failure removes it and names what failed. The new file takes the
+// old one's permission bits. When another program holds VERDATA.MUL (seen after
+// our own handle is closed, or through a Replace that fails for it on Windows) the
+// new version stays in "verdata.tmp" and VERDATA.MUL is not touched.
+// A folder that cannot be synced after the rename is no failure: the data is in place.
+// When VERDATA.MUL was not open to begin with ("VERDATA.MUL not found") the handle
+// stays closed; in every other outcome ReadVerdataIndex opens it again.
 RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request, FileOps& ops,
                               const std::function<void(std::int32_t)>& mark);
 
