@@ -123,7 +123,7 @@ bool ReadTileRecordAt(ProgramState& state, std::int32_t n) {
     return ReadTileRecord(state);
 }
 
-TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record) {
+TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record, FileOps& ops) {
     DataFileSet& files = state.Files;
     const std::string& path = files.TileDataPath;
 
@@ -135,17 +135,18 @@ TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileR
     }
 
     files.TileData.Close();
-    FileHandle update;
-    if (!size || !update.Open(path.c_str(), "r+b")) {
+    std::FILE* update = size ? ops.Open(path, "r+b") : nullptr;
+    if (update == nullptr) {
         state.messages->Error("cannot create file");
         return TileWriteResult::CannotOpen;
     }
     const auto bytes = record.ToBytes();
-    bool written = SeekToRecord(update.get(), n) && std::fwrite(bytes.data(), bytes.size(), 1, update.get()) == 1;
-    written = update.Close() && written;
+    bool written = SeekToRecord(update, n) && ops.Write(update, bytes.data(), bytes.size());
+    written = ops.Close(update) && written;
     if (!written) state.messages->Error("writing TILEDATA.MUL failed; the record may not have been saved");
 
-    if (!files.TileData.Open(path.c_str(), "rb")) {
+    files.TileData = FileHandle(ops.Open(path, "rb"));
+    if (!files.TileData) {
         state.messages->Error("TILEDATA.MUL not found");
         return written ? TileWriteResult::ReopenFailed : TileWriteResult::WriteFailed;
     }

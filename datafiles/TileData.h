@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/FileOps.h"
+
 namespace tess {
 
 struct ProgramState;
@@ -64,6 +66,8 @@ enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, WriteFailed, Reo
 // file read-only. Refuses (with a message, writing nothing) a tile number that has
 // no whole record in the file. Messages: "cannot create file", "TILEDATA.MUL not found".
 // A failed write or close is reported as WriteFailed (the file is reopened all the same).
-TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record);
+// Opens, writes and closes go through ops.
+TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record,
+                                FileOps& ops = SystemFileOps());
 
 }  // namespace tess

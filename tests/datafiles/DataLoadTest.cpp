@@ -1,0 +1,150 @@
+#include "datafiles/DataLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datafiles/ConfigFile.h"
+#include "tests/datafiles/DataFixtures.h"
+
+namespace tess::test {
+namespace {
+
+// Which members of the DataFileSet are open, in FormDestroy's order.
+std::string OpenMembers(const DataFileSet& f) {
+    std::string s;
+    if (f.Art.IsOpen()) s += "Art ";
+    if (f.ArtIdx.IsOpen()) s += "ArtIdx ";
+    if (f.TileData.IsOpen()) s += "TileData ";
+    if (f.Config.IsOpen()) s += "Config ";
+    if (f.Verdata.IsOpen()) s += "Verdata ";
+    return s;
+}
+
+// Runs the load in a scratch folder that holds ART.MUL, ARTIDX.MUL, a
+// TILEDATA.MUL of 40 records and a VERDATA.MUL marking tiles 5 and 7.
+class DataLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(fx.dir.Folder());
+        fx.Write("ART.MUL", Bytes(64, 1));
+        fx.Write("ARTIDX.MUL", Bytes(64, 2));
+        fx.Write("TILEDATA.MUL", TileDataFile(40));
+        fx.Write("VERDATA.MUL", VerdataFile({{4, 0x4005, {}}, {3, 0x4007, {}}}));
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+    void Config(const std::string& text) { fx.Write("fileloc.cfg", Bytes(text.begin(), text.end())); }
+
+    LoadResult Load() {
+        rows.clear();
+        marks.clear();
+        LoadSinks sinks;
+        sinks.fillTileRow = [this](std::int32_t n, const TileRecord& r) { rows[n] = r.Name(); };
+        sinks.markTile = [this](std::int32_t row) { marks.push_back(row); };
+        return LoadDataFiles(fx.state, sinks);
+    }
+
+    DataFixture fx;
+    std::map<std::int32_t, std::string> rows;
+    std::vector<std::int32_t> marks;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(DataLoadTest, WithoutConfigFileNothingOpens) {
+    EXPECT_EQ(Load(), LoadResult::NoConfig);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"config file not found"});
+    EXPECT_EQ(OpenMembers(fx.state.Files), "");
+    EXPECT_FALSE(fx.state.Files.StaticFilesOpen());
+}
+
+struct StopCase {
+    const char* label;
+    std::string config;
+    LoadResult result;
+    const char* message;
+    const char* open;
+};
+
+class DataLoadStopTest : public DataLoadTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(DataLoadStopTest, StopsWithTheFilesOfEarlierStepsOpen) {
+    Config(GetParam().config);
+    EXPECT_EQ(Load(), GetParam().result);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(OpenMembers(fx.state.Files), GetParam().open);
+    EXPECT_TRUE(rows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DataLoadStopTest,
+    ::testing::Values(StopCase{"EmptyConfig", "", LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      // ART.MUL lies in the working directory, but an empty path opens nothing.
+                      StopCase{"BlankFirstLine", "\nART.MUL\nARTIDX.MUL\nTILEDATA.MUL\n", LoadResult::NoArt,
+                               "ART.MUL not found", "Config "},
+                      StopCase{"MissingArtIdx", "ART.MUL\nnone.mul\n", LoadResult::NoArtIdx, "ARTIDX.MUL not found",
+                               "Art Config "},
+                      StopCase{"TwoLines", "ART.MUL\nARTIDX.MUL", LoadResult::NoTileData, "TILEDATA.MUL not found",
+                               "Art ArtIdx Config "}),
+    [](const auto& tc) { return std::string(tc.param.label); });
+
+TEST_F(DataLoadTest, CompleteLoadFillsRowsMarksTilesAndKeepsPaths) {
+    Config("  ART.MUL \r\n ARTIDX.MUL\r\nTILEDATA.MUL  \r\n\tVERDATA.MUL\r\nanimdata.mul\r\n");
+    EXPECT_EQ(Load(), LoadResult::Complete);
+    EXPECT_TRUE(fx.messages.messages.empty());
+    EXPECT_EQ(OpenMembers(fx.state.Files), "Art ArtIdx TileData Config Verdata ");
+    EXPECT_EQ(fx.state.Files.TileDataPath, "TILEDATA.MUL");
+    EXPECT_EQ(fx.state.Files.VerdataPath, "VERDATA.MUL");
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(rows[0], "tile 0");
+    EXPECT_EQ(rows[39], "tile 39");
+    EXPECT_EQ(marks, (std::vector<std::int32_t>{5, 7}));
+    // fileloc.cfg stays open, positioned after line 4.
+    EXPECT_EQ(ReadConfigLine(fx.state.Files.Config.get()), "animdata.mul");
+}
+
+TEST_F(DataLoadTest, ThreeLinesLoadWithoutMarks) {
+    Config("ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\n");
+    EXPECT_EQ(Load(), LoadResult::NoVerdata);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"VERDATA.MUL not found"});
+    EXPECT_EQ(OpenMembers(fx.state.Files), "Art ArtIdx TileData Config ");
+    EXPECT_EQ(fx.state.Files.VerdataPath, "");
+    EXPECT_EQ(rows.size(), 40u);
+    EXPECT_TRUE(marks.empty());
+}
+
+TEST_F(DataLoadTest, LineOf250CharactersGivesTwoPaths) {
+    const std::string first(199, 'a');
+    const std::string second(51, 'b');
+    fx.Write(first, Bytes(8, 1));
+    fx.Write(second, Bytes(8, 2));
+    Config(first + second + "\nTILEDATA.MUL\nVERDATA.MUL\n");
+    EXPECT_EQ(Load(), LoadResult::Complete);
+    EXPECT_EQ(rows.size(), 40u);
+}
+
+TEST_F(DataLoadTest, RepeatedLoadUsesTheNewFiles) {
+    Config("ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n");
+    ASSERT_EQ(Load(), LoadResult::Complete);
+    fx.Write("SMALL.MUL", TileDataFile(3));
+    Config("ART.MUL\nARTIDX.MUL\nSMALL.MUL\nVERDATA.MUL\n");
+    EXPECT_EQ(Load(), LoadResult::Complete);
+    EXPECT_EQ(rows.size(), 3u);
+    EXPECT_EQ(fx.state.Files.TileDataPath, "SMALL.MUL");
+    EXPECT_TRUE(ReadTileRecordAt(fx.state, 2));
+    EXPECT_FALSE(ReadTileRecordAt(fx.state, 3));
+
+    // A reload that stops at line 2 leaves only the new fileloc.cfg and ART.MUL open.
+    Config("ART.MUL\n");
+    EXPECT_EQ(Load(), LoadResult::NoArtIdx);
+    EXPECT_EQ(OpenMembers(fx.state.Files), "Art Config ");
+}
+
+}  // namespace
+}  // namespace tess::test
