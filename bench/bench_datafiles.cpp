@@ -1,0 +1,147 @@
+// Reading speed of the data-file core: the load's scan of every static record,
+// and the selection of a 250 x 250 picture from ART.MUL and from VERDATA.MUL.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datafiles/ArtDecoder.h"
+#include "datafiles/ProgramState.h"
+#include "datafiles/TileData.h"
+#include "datafiles/Verdata.h"
+#include "platform/Messages.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, int v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    Put16(b, static_cast<int>(v & 0xFFFF));
+    Put16(b, static_cast<int>(v >> 16));
+}
+
+std::string WriteTemp(const std::string& name, const Bytes& bytes) {
+    const auto path = std::filesystem::temp_directory_path() / ("tess-bench-" + name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+// A 250 x 250 record as large as the format's signed lineStart table allows:
+// every line two runs of 60 pixels (a gap between), 32,250 words of run data.
+Bytes Record250() {
+    Bytes runs;
+    std::vector<int> starts;
+    for (int y = 0; y < 250; ++y) {
+        starts.push_back(static_cast<int>(runs.size() / 2));
+        for (int r = 0; r < 2; ++r) {
+            Put16(runs, r == 0 ? y % 60 : 10);
+            Put16(runs, 60);
+            for (int i = 0; i < 60; ++i) Put16(runs, (y * 31 + i) & 0x7FFF);
+        }
+        Put16(runs, 0);
+        Put16(runs, 0);
+    }
+    Bytes b;
+    Put32(b, 255);
+    Put16(b, 250);
+    Put16(b, 250);
+    for (int s : starts) Put16(b, s);
+    b.insert(b.end(), runs.begin(), runs.end());
+    return b;
+}
+
+void BM_ScanTileRecords(benchmark::State& bench) {
+    Bytes file(static_cast<std::size_t>(tess::kStaticSectionStart), 0);
+    for (int n = 0; n < 16384; ++n) {
+        if (n % tess::kRecordsPerBlock == 0) file.insert(file.end(), 4, 0);
+        tess::TileRecord r;
+        r.SetName("tile " + std::to_string(n));
+        const auto bytes = r.ToBytes();
+        file.insert(file.end(), bytes.begin(), bytes.end());
+    }
+    tess::SilentMessages messages;
+    tess::ProgramState state(messages);
+    const std::string path = WriteTemp("TILEDATA.MUL", file);
+    state.Files.TileData.Open(path.c_str(), "rb");
+    std::int64_t names = 0;
+    for (auto _ : bench) {
+        const std::int32_t n = tess::ScanTileRecords(state, [&](std::int32_t, const tess::TileRecord& r) {
+            names += static_cast<std::int64_t>(r.Name().size());
+        });
+        if (n != 16384) bench.SkipWithError("scan read the wrong number of records");
+    }
+    benchmark::DoNotOptimize(names);
+    state.Files.TileData.Close();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ScanTileRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ShowArtPicture250(benchmark::State& bench) {
+    const Bytes record = Record250();
+    Bytes art(4096, 0);
+    const auto offset = static_cast<std::uint32_t>(art.size());
+    art.insert(art.end(), record.begin(), record.end());
+    Bytes index(static_cast<std::size_t>(tess::kStaticArtIndexStart), 0);
+    for (int n = 0; n < 16384; ++n) {
+        Put32(index, n == 1234 ? offset : 0xFFFFFFFFu);
+        Put32(index, 0);
+        Put32(index, 1);
+    }
+    tess::SilentMessages messages;
+    tess::ProgramState state(messages);
+    const std::string artPath = WriteTemp("ART.MUL", art);
+    const std::string idxPath = WriteTemp("ARTIDX.MUL", index);
+    state.Files.Art.Open(artPath.c_str(), "rb");
+    state.Files.ArtIdx.Open(idxPath.c_str(), "rb");
+    for (auto _ : bench) {
+        tess::ReadArtIndexEntry(state, 1234);
+        tess::ShowArtPicture(state);
+        if (state.NoPicture || state.Picture.Width() != 250) bench.SkipWithError("record not decoded");
+    }
+    state.Files.CloseAll();
+    std::filesystem::remove(artPath);
+    std::filesystem::remove(idxPath);
+}
+BENCHMARK(BM_ShowArtPicture250)->Unit(benchmark::kMicrosecond);
+
+void BM_ShowVerdataPicture250(benchmark::State& bench) {
+    // 500 index entries (the patch of tile 1234 among them), then the one record.
+    constexpr int kEntries = 500;
+    const Bytes record = Record250();
+    Bytes file;
+    Put32(file, kEntries);
+    const std::uint32_t dataAt = 4 + 20 * kEntries;
+    for (int i = 0; i < kEntries; ++i) {
+        Put32(file, i == 250 ? 4 : 31);
+        Put32(file, i == 250 ? 0x4000 + 1234 : static_cast<std::uint32_t>(i));
+        Put32(file, dataAt);
+        Put32(file, static_cast<std::uint32_t>(record.size()));
+        Put32(file, 1);
+    }
+    file.insert(file.end(), record.begin(), record.end());
+    tess::SilentMessages messages;
+    tess::ProgramState state(messages);
+    const std::string path = WriteTemp("VERDATA.MUL", file);
+    state.Files.Verdata.Open(path.c_str(), "rb");
+    state.SelectedTile = 1234;
+    for (auto _ : bench) {
+        tess::ShowVerdataPicture(state);
+        if (state.Picture.Width() != 250) bench.SkipWithError("patch not decoded");
+    }
+    state.Files.Verdata.Close();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ShowVerdataPicture250)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
