@@ -1,0 +1,634 @@
+// The tessarol window driven as a user would: real mouse and key events on the
+// offscreen platform, in a scratch folder holding a small data set.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <memory>
+
+#include "datafiles/ConfigFile.h"
+#include "editor/AnimationEditorHooks.h"
+#include "editor/PictureBox.h"
+#include "editor/TForm1.h"
+#include "editor/TileList.h"
+#include "platform/FileOps.h"
+#include "programs/tessarol/TessarolForm.h"
+#include "tests/commands/ScriptedDialogs.h"
+#include "tests/datafiles/DataFixtures.h"
+
+namespace tess {
+
+namespace {
+
+using test::Bytes;
+
+constexpr int kRecords = 40;  // TILEDATA.MUL of the fixture: rows 0 to 39
+constexpr std::uint16_t kRed = 0x7C00;
+constexpr std::uint16_t kGreen = 0x03E0;
+constexpr std::uint16_t kBlue = 0x001F;
+
+// Tiles of the fixture.
+constexpr int kPlainTile = 1;     // 3 x 2 red in ART.MUL, no patch
+constexpr int kOtherTile = 2;     // 4 x 4 green, no patch
+constexpr int kEmptyTile = 3;     // header 0: no picture
+constexpr int kBrokenTile = 4;    // 251 wide: "No picture defined"
+constexpr int kPatchedTile = 5;   // 6 x 6 blue in ART.MUL, 5 x 5 red in VERDATA.MUL
+constexpr int kTile3Only = 7;     // marked through a fileId 3 entry only
+
+std::string Line(const std::string& s) { return s + "\n"; }
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileBytes(path, Bytes(text.begin(), text.end()));
+}
+
+// Records the animation editor's points, so a test sees every run of the selection.
+class RecordingHooks final : public AnimationEditorHooks {
+public:
+    void LoadAnimations() override { ++loads; }
+    void OnTileSelected(std::int32_t row, const QString&) override { selections.push_back(row); }
+    bool IsTileAnimated(const QString& number) const override { return number == QLatin1String("2"); }
+    void OnFormDestroy() override { ++destroys; }
+
+    int loads = 0;
+    int destroys = 0;
+    std::vector<int> selections;
+};
+
+}  // namespace
+
+class EditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void load_data();
+    void load();
+    void loadFillsOnlyRowsWithRecords();
+    void selectionWaitsForTheLoad();
+    void exitRunsFormDestroy();
+
+    void gotoNumber_data();
+    void gotoNumber();
+    void gridClicksRunTheSelection();
+    void arrowKeysShowEachTile();
+
+    void selectionPicture_data();
+    void selectionPicture();
+    void showVerdataToggles();
+    void brokenRecordShowsNoPictureText();
+    void pictureBoxPaintsTransparently();
+
+    void rangeChecks_data();
+    void rangeChecks();
+    void flagToggleAndReentrantChecks();
+    void saveWritesExactlyTheRecord();
+    void saveFailuresKeepTheEditor();
+    void cancelAndEscape();
+
+    void vdest_data();
+    void vdest();
+
+private:
+    void WriteDataSet();
+    void Load();
+    void ClickCell(int row, int column = 1, Qt::MouseButton button = Qt::LeftButton);
+    void Type(QLineEdit* edit, const QString& text);
+    static void Paste(QLineEdit* edit, const QString& text);
+    static void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+    bool EditorButtonsEnabled() const;
+    Bitmap Picture() { return form->State().Picture; }
+
+    std::unique_ptr<TempDir> dir;
+    std::filesystem::path previousDir;
+    RecordingMessages messages;
+    ScriptedDialogs dialogs;
+    RecordingHooks hooks;
+    std::unique_ptr<TForm1> form;
+};
+
+void EditorTest::init() {
+    dir = std::make_unique<TempDir>();
+    previousDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir->Folder());
+    messages.messages.clear();
+    hooks = RecordingHooks();
+    form = std::make_unique<TForm1>(TessarolForm(), messages, dialogs, SystemFileOps());
+    form->SetAnimationHooks(&hooks);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void EditorTest::cleanup() {
+    form.reset();
+    std::filesystem::current_path(previousDir);
+    dir.reset();
+}
+
+void EditorTest::WriteDataSet() {
+    test::ArtFiles art;
+    art.Add(kPlainTile, test::SolidArtRecord(3, 2, kRed));
+    art.Add(kOtherTile, test::SolidArtRecord(4, 4, kGreen));
+    art.Add(kEmptyTile, Bytes(4, 0));
+    art.Add(kBrokenTile, test::SolidArtRecord(251, 1, kRed));
+    art.Add(kPatchedTile, test::SolidArtRecord(6, 6, kBlue));
+    WriteFileBytes("ART.MUL", art.art);
+    WriteFileBytes("ARTIDX.MUL", art.Index());
+    WriteFileBytes("TILEDATA.MUL", test::TileDataFile(kRecords));
+    WriteFileBytes("VERDATA.MUL", test::VerdataFile({
+                                      {kFileIdArt, kStaticBlockBase + kPatchedTile, test::SolidArtRecord(5, 5, kRed)},
+                                      {kFileIdTiles, kStaticBlockBase + kTile3Only, Bytes(37, 1)},
+                                  }));
+    WriteText(kConfigFileName, Line("ART.MUL") + Line("ARTIDX.MUL") + Line("TILEDATA.MUL") + Line("VERDATA.MUL"));
+}
+
+void EditorTest::Load() {
+    WriteDataSet();
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QVERIFY(messages.messages.empty());
+    QVERIFY(form->State().Files.StaticFilesOpen());
+}
+
+void EditorTest::ClickCell(int row, int column, Qt::MouseButton button) {
+    const QModelIndex index = form->TileList().index(row, column);
+    form->StringGrid1->scrollTo(index);
+    QTest::mouseClick(form->StringGrid1->viewport(), button, {}, form->StringGrid1->visualRect(index).center());
+}
+
+void EditorTest::Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// The whole text in one change, as a paste over the selection gives it.
+void EditorTest::Paste(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
+}
+
+bool EditorTest::EditorButtonsEnabled() const {
+    const bool save = form->BitBtn1->isEnabled();
+    // The three buttons always change together.
+    if (form->BitBtn2->isEnabled() != save || form->BitBtn3->isEnabled() != save) return !save;
+    return save;
+}
+
+// ---- the load ----
+
+void EditorTest::load_data() {
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("marked");
+
+    QTest::newRow("no fileloc.cfg") << QString() << QStringList{"config file not found"} << false;
+    QTest::newRow("three lines") << "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\n" << QStringList{"VERDATA.MUL not found"}
+                                 << false;
+    QTest::newRow("CR LF and spaces") << "  ART.MUL \r\n\tARTIDX.MUL\r\nTILEDATA.MUL   \r\n VERDATA.MUL\r\n"
+                                      << QStringList{} << true;
+    QTest::newRow("blank first line") << "\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n" << QStringList{"ART.MUL not found"}
+                                      << false;
+    // 199 characters name ART.MUL; the other 51 of the 250-character line are read as line 2.
+    const QString artPath = QString("./").repeated(95) + "./ART.MUL";
+    const QString idxPath = QString("./").repeated(20) + "/ARTIDX.MUL";
+    Q_ASSERT(artPath.size() == 199 && idxPath.size() == 51);
+    QTest::newRow("250-character first line") << artPath + idxPath + "\nTILEDATA.MUL\nVERDATA.MUL\n" << QStringList{}
+                                              << true;
+}
+
+void EditorTest::load() {
+    QFETCH(QString, config);
+    QFETCH(QStringList, errors);
+    QFETCH(bool, marked);
+    WriteDataSet();
+    std::filesystem::remove(kConfigFileName);
+    if (!config.isNull()) WriteText(kConfigFileName, config.toStdString());
+
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+
+    QStringList shown;
+    for (const auto& m : messages.messages) {
+        QCOMPARE(m.caption, std::string("ERROR"));
+        shown << QString::fromStdString(m.text);
+    }
+    QCOMPARE(shown, errors);
+    const TileListModel& list = form->TileList();
+    QCOMPARE(list.IsMarked(kPatchedTile), marked);
+    QCOMPARE(list.IsMarked(kTile3Only), marked);
+    QVERIFY(!list.IsMarked(kPlainTile));
+    const bool filled = form->State().Files.TileData.IsOpen();
+    QCOMPARE(list.Cell(2, 12), filled ? QString("tile 12") : QString());
+}
+
+void EditorTest::loadFillsOnlyRowsWithRecords() {
+    Load();
+    const TileListModel& list = form->TileList();
+    QCOMPARE(list.Cell(1, 0), QString("0"));
+    QCOMPARE(list.Cell(1, kRecords - 1), QString::number(kRecords - 1));
+    QCOMPARE(list.Cell(2, kRecords - 1), QString("tile %1").arg(kRecords - 1));
+    QCOMPARE(list.Cell(1, kRecords), QString());
+    QCOMPARE(list.Cell(2, kRecords), QString());
+    QCOMPARE(list.Cell(0, kPatchedTile), QString("*"));
+    QCOMPARE(list.rowCount(), 16385);
+    // A menu load runs the same handler; the marks of the first load stay.
+    form->FileOpenItem->trigger();
+    QVERIFY(messages.messages.empty());
+    QVERIFY(list.IsMarked(kPatchedTile));
+}
+
+void EditorTest::selectionWaitsForTheLoad() {
+    ClickCell(kPlainTile);
+    QCOMPARE(form->State().SelectedTile, 0);
+    QVERIFY(form->vdest->text().isEmpty());
+    QVERIFY(form->State().Picture.IsBlankSize());
+    QVERIFY(messages.messages.empty());
+}
+
+void EditorTest::exitRunsFormDestroy() {
+    Load();
+    TForm1* window = form.release();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TForm1> watched(window);
+    window->FileExitItem->trigger();
+    QTRY_VERIFY(watched.isNull());
+    QCOMPARE(hooks.destroys, 1);
+    QVERIFY(messages.messages.empty());
+}
+
+// ---- goto and the grid's clicks ----
+
+void EditorTest::gotoNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("startColumn");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<std::vector<int>>("selections");
+    QTest::addColumn<bool>("outOfRange");
+
+    QTest::newRow("abc") << "abc" << 0 << 0 << std::vector<int>{0} << false;
+    QTest::newRow("-5") << "-5" << 0 << 0 << std::vector<int>{0} << false;
+    QTest::newRow("hexadecimal") << "$1F" << 0 << 31 << std::vector<int>{31} << false;
+    QTest::newRow("last row") << "16384" << 0 << 16384 << std::vector<int>{16384} << false;
+    // From column 2 the column move is a click of its own, for the old row.
+    QTest::newRow("from column 2") << "9" << 2 << 9 << std::vector<int>{3, 9} << false;
+    QTest::newRow("same cell") << "3" << 0 << 3 << std::vector<int>{} << false;
+    QTest::newRow("16385") << "16385" << 2 << 3 << std::vector<int>{3} << true;
+}
+
+void EditorTest::gotoNumber() {
+    QFETCH(QString, text);
+    QFETCH(int, startColumn);
+    QFETCH(int, row);
+    QFETCH(std::vector<int>, selections);
+    QFETCH(bool, outOfRange);
+    Load();
+    ClickCell(3, startColumn);
+    hooks.selections.clear();
+
+    Type(form->Edit1, text);
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+
+    QCOMPARE(form->StringGrid1->CurrentColumn(), 0);
+    QCOMPARE(form->StringGrid1->CurrentRow(), row);
+    QCOMPARE(hooks.selections, selections);
+    if (outOfRange) {
+        QCOMPARE(messages.messages.size(), std::size_t{1});
+        QCOMPARE(messages.messages[0].kind, RecordedMessage::Kind::Platform);
+        QCOMPARE(messages.messages[0].text, std::string("Grid index out of range"));
+    } else {
+        QVERIFY(messages.messages.empty());
+        QCOMPARE(form->State().SelectedTile, row);
+    }
+}
+
+void EditorTest::gridClicksRunTheSelection() {
+    Load();
+    ClickCell(kPlainTile);
+    QCOMPARE(hooks.selections, std::vector<int>{kPlainTile});
+    // A click on the cell that is already current runs it again; Qt reports no move for it.
+    ClickCell(kPlainTile);
+    QCOMPARE(hooks.selections, (std::vector<int>{kPlainTile, kPlainTile}));
+    // Another column of the same row is a move of its own.
+    ClickCell(kPlainTile, 2);
+    QCOMPARE(hooks.selections.size(), std::size_t{3});
+    const QRect cell = form->StringGrid1->visualRect(form->TileList().index(kOtherTile, 2));
+    QTest::mouseDClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(hooks.selections.back(), kOtherTile);
+    QCOMPARE(form->LastPressPoint, cell.center());
+    QCOMPARE(form->State().SelectedTile, kOtherTile);
+    // Another key than Enter in the goto field moves nothing.
+    const std::size_t before = hooks.selections.size();
+    Type(form->Edit1, "12");
+    QTest::keyClick(form->Edit1, Qt::Key_Tab);
+    QCOMPARE(hooks.selections.size(), before);
+}
+
+void EditorTest::arrowKeysShowEachTile() {
+    Load();
+    ClickCell(0);
+    form->StringGrid1->setFocus();
+    const QSize sizes[] = {{3, 2}, {4, 4}, {300, 300}};
+    for (int row = 1; row <= 3; ++row) {
+        QTest::keyClick(form->StringGrid1, Qt::Key_Down);
+        QCOMPARE(form->State().SelectedTile, row);
+        QCOMPARE(form->vdest->text(), QString::number(row));
+        QCOMPARE(form->naam->text(), QString("tile %1").arg(row));
+        QCOMPARE(QSize(Picture().Width(), Picture().Height()), sizes[row - 1]);
+    }
+}
+
+// ---- the picture shown ----
+
+void EditorTest::selectionPicture_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("checkDefault");
+    QTest::addColumn<bool>("showVerdataBefore");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<quint32>("colour");
+    QTest::addColumn<bool>("showVerdataEnabled");
+    QTest::addColumn<bool>("showVerdataChecked");
+
+    const quint32 red = 0xFF, blue = 0xFF0000, white = 0xFFFFFF;
+    QTest::newRow("unmarked") << kPlainTile << true << true << QSize(3, 2) << red << false << false;
+    QTest::newRow("marked, default on") << kPatchedTile << true << false << QSize(5, 5) << red << true << true;
+    QTest::newRow("marked, default off, unchecked") << kPatchedTile << false << false << QSize(6, 6) << blue << true
+                                                    << false;
+    QTest::newRow("marked, default off, checked stays") << kPatchedTile << false << true << QSize(6, 6) << blue
+                                                        << true << true;
+    QTest::newRow("no picture") << kEmptyTile << true << false << QSize(300, 300) << white << false << false;
+    QTest::newRow("fileId 3 only") << kTile3Only << true << false << QSize(300, 300) << white << true << true;
+}
+
+void EditorTest::selectionPicture() {
+    QFETCH(int, row);
+    QFETCH(bool, checkDefault);
+    QFETCH(bool, showVerdataBefore);
+    QFETCH(QSize, size);
+    QFETCH(quint32, colour);
+    QFETCH(bool, showVerdataEnabled);
+    QFETCH(bool, showVerdataChecked);
+    Load();
+    // A marked tile first, so that "Show Verdata" is enabled and can be set.
+    ClickCell(kPatchedTile);
+    form->CheckDefault->setChecked(checkDefault);
+    form->CheckBox1->setChecked(showVerdataBefore);
+    ClickCell(row);
+
+    QCOMPARE(QSize(Picture().Width(), Picture().Height()), size);
+    QCOMPARE(quint32(Picture().Pixel(0, 0)), colour);
+    QCOMPARE(form->CheckBox1->isEnabled(), showVerdataEnabled);
+    QCOMPARE(form->CheckBox1->isChecked(), showVerdataChecked);
+    QCOMPARE(form->vdest->text(), QString::number(row));
+    QVERIFY(messages.messages.empty());
+}
+
+void EditorTest::showVerdataToggles() {
+    Load();
+    ClickCell(kPatchedTile);
+    QCOMPARE(Picture().Width(), 5);
+    ClickBox(form->CheckBox1);
+    QVERIFY(!form->CheckBox1->isChecked());
+    QCOMPARE(Picture().Width(), 6);
+    QCOMPARE(form->Image1->Shown().size(), QSize(6, 6));
+    ClickBox(form->CheckBox1);
+    QCOMPARE(Picture().Width(), 5);
+    // An unmarked tile afterwards disables and unchecks it.
+    ClickCell(kOtherTile);
+    QVERIFY(!form->CheckBox1->isEnabled());
+    QVERIFY(!form->CheckBox1->isChecked());
+    QCOMPARE(Picture().Width(), 4);
+}
+
+void EditorTest::brokenRecordShowsNoPictureText() {
+    Load();
+    ClickCell(kBrokenTile);
+    const Bitmap picture = Picture();
+    QVERIFY(picture.IsBlankSize());
+    QCOMPARE(picture.Format(), PixelFormat::Bits15);
+    // Black text from (10, 10) on; nothing above or left of it.
+    bool textFound = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 150; ++x) {
+            if (picture.Pixel(x, y) == kWhite) continue;
+            QVERIFY2(x >= 10 && y >= 10, qPrintable(QString("pixel at %1, %2").arg(x).arg(y)));
+            textFound = true;
+        }
+    QVERIFY(textFound);
+    // The next selection clears the flag.
+    ClickCell(kPlainTile);
+    QCOMPARE(Picture().Width(), 3);
+}
+
+void EditorTest::pictureBoxPaintsTransparently() {
+    PictureBox box;
+    box.resize(257, 257);
+    Bitmap picture(3, 2, PixelFormat::Bits15);
+    picture.SetPixel(0, 0, Rgb(255, 0, 0));
+    picture.SetPixel(0, 1, Rgb(0, 0, 255));  // bottom-left: the transparent colour
+    picture.SetPixel(2, 0, Rgb(0, 0, 255));
+    box.SetPicture(picture);
+    const QImage& shown = box.Shown();
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(qAlpha(shown.pixel(0, 1)), 0);
+    QCOMPARE(qAlpha(shown.pixel(2, 0)), 0);
+    QCOMPARE(shown.pixel(1, 0), qRgb(255, 255, 255));
+    // What the widget paints: the background shows through the transparent pixels.
+    box.setAutoFillBackground(true);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Window, QColor(0, 128, 0));
+    box.setPalette(palette);
+    const QImage painted = box.grab().toImage();
+    QCOMPARE(painted.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(painted.pixel(2, 0), qRgb(0, 128, 0));
+    QCOMPARE(painted.pixel(100, 100), qRgb(0, 128, 0));
+}
+
+// ---- the tile property editor ----
+
+void EditorTest::rangeChecks_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("pasted");  // typed key by key, a lone "$" or "-" is already not a number
+
+    // Tile 9 of the fixture: weight 9, height 0, layer 0, gump 27, class 0, hue 0, name "tile 9".
+    QTest::newRow("weight 300") << "gewicht" << "300" << "9" << false << false;
+    QTest::newRow("weight 255") << "gewicht" << "255" << "255" << true << false;
+    QTest::newRow("weight letters") << "gewicht" << "x" << "9" << false << false;
+    QTest::newRow("weight hexadecimal") << "gewicht" << "$FF" << "$FF" << true << true;
+    QTest::newRow("weight negative stays") << "gewicht" << "-1" << "-1" << true << true;
+    QTest::newRow("weight trailing space") << "gewicht" << "12 " << "9" << false << false;
+    QTest::newRow("height 256") << "hoogte" << "256" << "0" << false << false;
+    QTest::newRow("gump 65536") << "gump" << "65536" << "27" << false << false;
+    QTest::newRow("gump 65535") << "gump" << "65535" << "65535" << true << false;
+    QTest::newRow("layer 7") << "laag" << "7" << "7" << true << false;
+    QTest::newRow("class takes no part") << "klasse" << "7" << "7" << false << false;
+    QTest::newRow("hue 300") << "kleur" << "300" << "0" << false << false;
+    QTest::newRow("21st character") << "naam" << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrst" << true << false;
+    QTest::newRow("name back to loaded") << "naam" << "tile 9" << "tile 9" << false << false;
+}
+
+void EditorTest::rangeChecks() {
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, changed);
+    QFETCH(bool, pasted);
+    Load();
+    ClickCell(9);
+    auto* field = form->findChild<QLineEdit*>(edit);
+    QVERIFY(field);
+
+    if (pasted)
+        Paste(field, typed);
+    else
+        Type(field, typed);
+
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(EditorButtonsEnabled(), changed);
+}
+
+void EditorTest::flagToggleAndReentrantChecks() {
+    Load();
+    ClickCell(kOtherTile);
+    QVERIFY(!EditorButtonsEnabled());
+    QCheckBox* stairs31 = form->findChild<QCheckBox*>("CheckBox10");
+    QCOMPARE(stairs31, form->FlagBoxes[31]);
+    ClickBox(stairs31);
+    QVERIFY(EditorButtonsEnabled());
+    ClickBox(stairs31);
+    QVERIFY(!EditorButtonsEnabled());
+
+    // A set-back inside the check runs it again, nested; the outer run decides.
+    Type(form->naam, "renamed");
+    Type(form->gewicht, "999");
+    QCOMPARE(form->gewicht->text(), QString("2"));
+    QVERIFY(EditorButtonsEnabled());
+    Type(form->naam, "tile 2");
+    QVERIFY(!EditorButtonsEnabled());
+}
+
+void EditorTest::saveWritesExactlyTheRecord() {
+    Load();
+    const int tile = 33;
+    ClickCell(tile);
+    const Bytes before = ReadFileBytes("TILEDATA.MUL");
+    Type(form->naam, "oak door");
+    Type(form->gewicht, "200");
+    Paste(form->laag, "-1");
+    Paste(form->gump, "$1234");
+    Type(form->hoogte, "17");
+    Type(form->klasse, "99");  // shown, never saved
+    ClickBox(form->findChild<QCheckBox*>("CheckBox33"));  // bit 30
+    QVERIFY(EditorButtonsEnabled());
+
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+
+    QVERIFY(messages.messages.empty());
+    TileRecord expected = test::NumberedTile(tile);
+    expected.SetName("oak door");
+    expected.weight = 200;
+    expected.layer = 255;
+    expected.gump = 0x1234;
+    expected.height = 17;
+    expected.flags ^= 1u << 30;
+    Bytes after = ReadFileBytes("TILEDATA.MUL");
+    QCOMPARE(after.size(), before.size());
+    const auto at = static_cast<std::size_t>(TileRecordOffset(tile));
+    const auto written = expected.ToBytes();
+    QVERIFY(std::equal(written.begin(), written.end(), after.begin() + static_cast<std::ptrdiff_t>(at)));
+    std::copy(before.begin() + static_cast<std::ptrdiff_t>(at),
+              before.begin() + static_cast<std::ptrdiff_t>(at + kTileRecordSize),
+              after.begin() + static_cast<std::ptrdiff_t>(at));
+    QVERIFY(after == before);  // nothing else changed
+    QCOMPARE(form->TileList().Cell(2, tile), QString("oak door"));
+    QVERIFY(!EditorButtonsEnabled());
+}
+
+void EditorTest::saveFailuresKeepTheEditor() {
+    Load();
+    // A row beyond the file's records: the last record read stays shown, Save refuses.
+    ClickCell(kRecords + 2);
+    Type(form->naam, "ghost");
+    const Bytes before = ReadFileBytes("TILEDATA.MUL");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(messages.messages.size(), std::size_t{1});
+    QCOMPARE(messages.messages[0].caption, std::string("ERROR"));
+    QVERIFY(ReadFileBytes("TILEDATA.MUL") == before);
+    QVERIFY(EditorButtonsEnabled());
+    QCOMPARE(form->TileList().Cell(2, kRecords + 2), QString());
+
+    // TILEDATA.MUL gone: it cannot be opened for update.
+    messages.messages.clear();
+    ClickCell(kOtherTile);
+    Type(form->naam, "gone");
+    std::filesystem::remove("TILEDATA.MUL");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(messages.messages.size(), std::size_t{1});
+    QCOMPARE(messages.messages[0].text, std::string("cannot create file"));
+    QVERIFY(EditorButtonsEnabled());
+    QCOMPARE(form->TileList().Cell(2, kOtherTile), QString("tile 2"));
+}
+
+void EditorTest::cancelAndEscape() {
+    Load();
+    ClickCell(kOtherTile);
+    QSignalSpy cancels(form->BitBtn2, &QPushButton::clicked);
+    // Disabled: Esc presses nothing.
+    QTest::keyClick(form->naam, Qt::Key_Escape);
+    QCOMPARE(cancels.count(), 0);
+
+    Type(form->naam, "changed");
+    Type(form->hoogte, "44");
+    ClickBox(form->FlagBoxes[0]);
+    QTest::keyClick(form->hoogte, Qt::Key_Escape);
+    QCOMPARE(cancels.count(), 1);
+    QCOMPARE(form->naam->text(), QString("tile 2"));
+    QCOMPARE(form->hoogte->text(), QString("0"));
+    QCOMPARE(form->FlagBoxes[0]->isChecked(), (test::NumberedTile(kOtherTile).flags & 1u) != 0);
+    QVERIFY(!EditorButtonsEnabled());
+
+    Type(form->gump, "5");
+    QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    QCOMPARE(form->gump->text(), QString("6"));
+    QVERIFY(!EditorButtonsEnabled());
+}
+
+// ---- the destination field ----
+
+void EditorTest::vdest_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("16384 kept") << "" << "16384" << "16384";
+    QTest::newRow("one more digit empties") << "16384" << "0" << "";
+    QTest::newRow("minus into empty") << "" << "-" << "";
+    QTest::newRow("letter into empty") << "" << "a" << "";
+    QTest::newRow("letter after number") << "12" << "a" << "";
+    QTest::newRow("number after number") << "12" << "3" << "123";
+}
+
+void EditorTest::vdest() {
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    form->vdest->setText(start);
+    form->vdest->setFocus();
+    form->vdest->end(false);
+    QTest::keyClicks(form->vdest, typed);
+    QCOMPARE(form->vdest->text(), shown);
+}
+
+}  // namespace tess
+
+QTEST_MAIN(tess::EditorTest)
+#include "EditorTest.moc"
