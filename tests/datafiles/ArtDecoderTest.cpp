@@ -189,17 +189,12 @@ TEST(ArtDecodeTest, WidensIntoA24BitTarget) {
 class FrameModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        good = files.Add(0, ArtRecord(255, 3, 2, {{ArtRun{0, {0x7C00}}}, {ArtRun{2, {0x001F}}}}));
+        files.Add(0, ArtRecord(255, 3, 2, {{ArtRun{0, {0x7C00}}}, {ArtRun{2, {0x001F}}}}));
         files.Add(1, ArtRecord(0, 3, 1, {{}}));
         files.Add(2, SolidArtRecord(251, 1, 0));
         files.Add(3, Raw({3, 1, 0, 0, 3, 0x7C00}));  // truncated
         fx.OpenArt(files);
-        previous = Bitmap(60, 100, PixelFormat::Bits15);
-        previous.SetPixel(5, 5, kBlack);
-        picture = Bitmap(7, 7, PixelFormat::Bits24);
-        fx.state.FrameBitmap = previous;
-        fx.state.Picture = picture;
-        fx.state.DrawToFrameBitmap = true;
+        fx.EnterFrameMode();
     }
     void Show(std::int32_t tile) {
         ReadArtIndexEntry(fx.state, tile);
@@ -208,8 +203,6 @@ protected:
 
     DataFixture fx;
     ArtFiles files;
-    std::uint32_t good = 0;
-    Bitmap previous, picture;
 };
 
 TEST_F(FrameModeTest, DrawsIntoA60By100FrameAndLeavesThePictureBox) {
@@ -220,15 +213,15 @@ TEST_F(FrameModeTest, DrawsIntoA60By100FrameAndLeavesThePictureBox) {
     EXPECT_EQ(frame.Format(), PixelFormat::Bits15);
     EXPECT_EQ(frame.Pixel(0, 0), kRed);
     EXPECT_EQ(frame.Pixel(2, 1), kBlue);
-    EXPECT_EQ(frame.Pixel(5, 5), kWhite);
-    EXPECT_EQ(fx.state.Picture, picture);
+    EXPECT_EQ(frame.Pixel(1, 1), kWhite);  // nothing of the previous frame
+    EXPECT_EQ(fx.state.Picture, fx.boxPicture);
 }
 
 TEST_F(FrameModeTest, NoPictureKeepsThePreviousFrame) {
     for (std::int32_t tile : {1, 2, 3, 4}) {  // header 0, bounds, truncated, no index entry
         Show(tile);
-        EXPECT_EQ(fx.state.FrameBitmap, previous) << tile;
-        EXPECT_EQ(fx.state.Picture, picture);
+        EXPECT_EQ(fx.state.FrameBitmap, fx.previousFrame) << tile;
+        EXPECT_EQ(fx.state.Picture, fx.boxPicture);
     }
     EXPECT_TRUE(fx.messages.messages.empty());
 }
@@ -236,7 +229,7 @@ TEST_F(FrameModeTest, NoPictureKeepsThePreviousFrame) {
 TEST_F(FrameModeTest, StaticOnlyProgramHasNoFrameTarget) {
     fx.state.program = Program::Quelmont;
     Show(0);
-    EXPECT_EQ(fx.state.FrameBitmap, previous);
+    EXPECT_EQ(fx.state.FrameBitmap, fx.previousFrame);
     EXPECT_EQ(fx.state.Picture.Width(), 3);
     EXPECT_EQ(fx.state.Picture.Pixel(0, 0), kRed);
 }

@@ -185,6 +185,17 @@ struct DataFixture {
         EXPECT_TRUE(state.Files.TileData.Open(state.Files.TileDataPath.c_str(), "rb"));
     }
 
+    // Frame mode as the frame strip sets it, with a previous frame and a picture
+    // box content that a decoder must leave alone where it draws nothing.
+    void EnterFrameMode() {
+        previousFrame = Bitmap(60, 100, PixelFormat::Bits15);
+        previousFrame.SetPixel(1, 1, kBlack);
+        boxPicture = Bitmap(7, 7, PixelFormat::Bits24);
+        state.FrameBitmap = previousFrame;
+        state.Picture = boxPicture;
+        state.DrawToFrameBitmap = true;
+    }
+
     std::vector<std::string> Errors() const {
         std::vector<std::string> texts;
         for (const auto& m : messages.messages) {
@@ -198,6 +209,7 @@ struct DataFixture {
     TempDir dir;
     RecordingMessages messages;
     ProgramState state;
+    Bitmap previousFrame, boxPicture;
 };
 
 }  // namespace tess::test

@@ -191,12 +191,7 @@ protected:
         fx.OpenVerdata(VerdataFile({{4, kTile + 1, ArtRecord(255, 2, 1, {{ArtRun{1, {0x001F}}}})},
                                     {4, kTile + 2, Red(1025, 1)},
                                     {4, kTile + 3, SecondLineRun(0, 1001)}}));
-        previous = Bitmap(60, 100, PixelFormat::Bits15);
-        previous.SetPixel(1, 1, kBlack);
-        picture = Bitmap(7, 7, PixelFormat::Bits24);
-        fx.state.FrameBitmap = previous;
-        fx.state.Picture = picture;
-        fx.state.DrawToFrameBitmap = true;
+        fx.EnterFrameMode();
     }
     void Show(std::int32_t tile) {
         fx.state.SelectedTile = tile;
@@ -204,7 +199,6 @@ protected:
     }
 
     DataFixture fx;
-    Bitmap previous, picture;
 };
 
 TEST_F(VerdataFrameTest, DrawsTheFrameAndLeavesThePictureBox) {
@@ -213,14 +207,14 @@ TEST_F(VerdataFrameTest, DrawsTheFrameAndLeavesThePictureBox) {
     EXPECT_EQ(fx.state.FrameBitmap.Height(), 100);
     EXPECT_EQ(fx.state.FrameBitmap.Pixel(1, 0), kBlue);
     EXPECT_EQ(fx.state.FrameBitmap.Pixel(1, 1), kWhite);
-    EXPECT_EQ(fx.state.Picture, picture);
+    EXPECT_EQ(fx.state.Picture, fx.boxPicture);
 }
 
 TEST_F(VerdataFrameTest, SizeFailureKeepsThePreviousFrame) {
     Show(2);
-    EXPECT_EQ(fx.state.FrameBitmap, previous);
+    EXPECT_EQ(fx.state.FrameBitmap, fx.previousFrame);
     Show(5);  // no entry
-    EXPECT_EQ(fx.state.FrameBitmap, previous);
+    EXPECT_EQ(fx.state.FrameBitmap, fx.previousFrame);
     EXPECT_EQ(fx.Errors(), std::vector<std::string>{"illegal file size"});
 }
 
@@ -229,13 +223,13 @@ TEST_F(VerdataFrameTest, RunFailureLeavesTheUncutDrawing) {
     EXPECT_EQ(fx.state.FrameBitmap.Width(), 300);
     EXPECT_EQ(fx.state.FrameBitmap.Pixel(0, 0), kRed);
     EXPECT_EQ(fx.Errors(), std::vector<std::string>{"illegal file size"});
-    EXPECT_EQ(fx.state.Picture, picture);
+    EXPECT_EQ(fx.state.Picture, fx.boxPicture);
 }
 
 TEST_F(VerdataFrameTest, StaticOnlyProgramAlwaysDrawsThePictureBox) {
     fx.state.program = Program::Quelmont;
     Show(1);
-    EXPECT_EQ(fx.state.FrameBitmap, previous);
+    EXPECT_EQ(fx.state.FrameBitmap, fx.previousFrame);
     EXPECT_EQ(fx.state.Picture.Width(), 2);
     EXPECT_EQ(fx.state.Picture.Pixel(1, 0), kBlue);
 }
