@@ -67,6 +67,8 @@ TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs
 
 TForm1::~TForm1() {
     FormDestroy();
+    Edit1->removeEventFilter(this);
+    gridViewport_->removeEventFilter(this);
     // The controls go while the state they report to is still alive.
     delete takeCentralWidget();
 }
@@ -130,7 +132,8 @@ void TForm1::ConnectHandlers() {
     connect(FileExitItem, &QAction::triggered, this, &TForm1::FileExit);
 
     Edit1->installEventFilter(this);
-    StringGrid1->viewport()->installEventFilter(this);
+    gridViewport_ = StringGrid1->viewport();
+    gridViewport_->installEventFilter(this);
     if (full) {
         // The grid's click: every move of the current cell, and a press on the cell that is already current.
         connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
@@ -167,7 +170,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) Edit1KeyDown();
-    } else if (watched == StringGrid1->viewport() &&
+    } else if (watched == gridViewport_ &&
                (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         if (event->type() == QEvent::MouseButtonPress) currentMovedDuringPress_ = false;
         StringGrid1MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());

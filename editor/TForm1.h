@@ -121,6 +121,7 @@ private:
     ProgramState state_;
     FormControls controls_;
     AnimationEditorHooks* animation_ = nullptr;
+    QWidget* gridViewport_ = nullptr;  // watched for mouse presses
     bool destroyed_ = false;
     // Set by a move of the current cell during the mouse press being handled, so a
     // press on the cell that is already current is told apart.
