@@ -100,6 +100,7 @@ TileGrid::TileGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setMinimumSectionSize(1);
     setShowGrid(false);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);  // long names are cut at the column edge, not shortened
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

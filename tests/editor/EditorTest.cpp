@@ -21,6 +21,9 @@
 #include "programs/tessarol/TessarolForm.h"
 #include "tests/commands/ScriptedDialogs.h"
 #include "tests/datafiles/DataFixtures.h"
+#ifdef TESSAROL_HAVE_SAMPLE
+#include "programs/tessarol-cli/SampleData.h"
+#endif
 
 namespace tess {
 
@@ -95,6 +98,10 @@ private slots:
 
     void vdest_data();
     void vdest();
+
+#ifdef TESSAROL_HAVE_SAMPLE
+    void demoDataSet();
+#endif
 
 private:
     void WriteDataSet();
@@ -627,6 +634,40 @@ void EditorTest::vdest() {
     QTest::keyClicks(form->vdest, typed);
     QCOMPARE(form->vdest->text(), shown);
 }
+
+#ifdef TESSAROL_HAVE_SAMPLE
+// The full demo set: every row, the marks and the tiles a user should be able to see.
+void EditorTest::demoDataSet() {
+    std::string error;
+    QVERIFY2(WriteSampleDataSet(dir->Folder(), &error), error.c_str());
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QVERIFY(messages.messages.empty());
+    const TileListModel& list = form->TileList();
+    QCOMPARE(list.Cell(1, sample::kTileCount - 1), QString::number(sample::kTileCount - 1));
+    QCOMPARE(list.Cell(1, sample::kTileCount), QString());
+    QCOMPARE(list.Cell(2, sample::kTwentyCharacterName).size(), 20);
+    for (std::int32_t tile : sample::kArtPatchedTiles) QVERIFY(list.IsMarked(tile));
+    QVERIFY(list.IsMarked(sample::kTileDataPatchedTile));
+
+    const auto gotoTile = [this](std::int32_t tile) {
+        Paste(form->Edit1, QString::number(tile));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QCOMPARE(form->State().SelectedTile, tile);
+    };
+    gotoTile(sample::kBrokenTile);
+    QVERIFY(Picture().IsBlankSize());
+    bool text = false;
+    for (int y = 10; y < 30 && !text; ++y)
+        for (int x = 10; x < 120 && !text; ++x) text = Picture().Pixel(x, y) != kWhite;
+    QVERIFY(text);
+    gotoTile(sample::kTwicePatchedTile);
+    QVERIFY(form->CheckBox1->isChecked());
+    QVERIFY(!Picture().IsBlankSize());
+    gotoTile(sample::kHeaderZeroTiles[1]);
+    QVERIFY(Picture().IsBlankSize());
+    QVERIFY(messages.messages.empty());
+}
+#endif
 
 }  // namespace tess
 
