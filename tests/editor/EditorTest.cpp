@@ -82,6 +82,7 @@ private slots:
     void gotoNumber();
     void gridClicksRunTheSelection();
     void arrowKeysShowEachTile();
+    void animatedRowsArePaintedYellow();
 
     void selectionPicture_data();
     void selectionPicture();
@@ -348,6 +349,21 @@ void EditorTest::arrowKeysShowEachTile() {
         QCOMPARE(form->vdest->text(), QString::number(row));
         QCOMPARE(form->naam->text(), QString("tile %1").arg(row));
         QCOMPARE(QSize(Picture().Width(), Picture().Height()), sizes[row - 1]);
+    }
+}
+
+void EditorTest::animatedRowsArePaintedYellow() {
+    Load();
+    ClickCell(10);
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    QCOMPARE(hooks.loads, 1);
+    const QImage grid = form->StringGrid1->viewport()->grab().toImage();
+    // The hooks call tile 2 animated: all three of its cells are yellow, tile 3's are not.
+    for (int column = 0; column < 3; ++column) {
+        const QRect yellow = form->StringGrid1->visualRect(form->TileList().index(kOtherTile, column));
+        QCOMPARE(grid.pixel(yellow.left() + 1, yellow.bottom() - 1), qRgb(255, 255, 0));
+        const QRect plain = form->StringGrid1->visualRect(form->TileList().index(kOtherTile + 1, column));
+        QVERIFY(grid.pixel(plain.left() + 1, plain.bottom() - 1) != qRgb(255, 255, 0));
     }
 }
 
