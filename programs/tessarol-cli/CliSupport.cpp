@@ -1,0 +1,81 @@
+#include "programs/tessarol-cli/CliSupport.h"
+
+#include <cstdio>
+
+
+#ifdef _WIN32
+#include <io.h>
+#define TESS_ISATTY _isatty
+#define TESS_FILENO _fileno
+#else
+#include <unistd.h>
+#define TESS_ISATTY isatty
+#define TESS_FILENO fileno
+#endif
+
+namespace tess::cli {
+
+void CliMessages::Emit(const std::string& line, const std::string& text) {
+    ++count;
+    last = text;
+    if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void Json::Key(std::string_view key) {
+    if (!body_.empty()) body_ += ',';
+    body_ += Quote(key);
+    body_ += ':';
+}
+
+Json& Json::Add(std::string_view key, std::int64_t value) {
+    Key(key);
+    body_ += std::to_string(value);
+    return *this;
+}
+
+Json& Json::Add(std::string_view key, std::string_view value) {
+    Key(key);
+    body_ += Quote(value);
+    return *this;
+}
+
+Json& Json::AddNull(std::string_view key) { return AddRaw(key, "null"); }
+
+Json& Json::AddRaw(std::string_view key, std::string_view json) {
+    Key(key);
+    body_ += json;
+    return *this;
+}
+
+std::string Json::Quote(std::string_view text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+void Report(const std::string& text) { std::fprintf(stderr, "tessarol-cli: %s\n", text.c_str()); }
+
+Progress::Progress(std::string label, int total)
+    : label_(std::move(label)), total_(total), shown_(TESS_ISATTY(TESS_FILENO(stderr)) != 0) {}
+
+void Progress::Step(int done) {
+    if (shown_ && (done % 64 == 0 || done == total_)) std::fprintf(stderr, "\r%s %d/%d", label_.c_str(), done, total_);
+}
+
+void Progress::Finish() {
+    if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size()) + 16, "");
+}
+
+}  // namespace tess::cli

@@ -1,0 +1,71 @@
+#pragma once
+// What the command-line tool's commands share: the message seam on standard
+// error, a small JSON writer, a progress line, and the exit codes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Messages.h"
+
+namespace tess::cli {
+
+enum ExitCode : int {
+    kOk = 0,
+    kFailed = 1,      // the command ran and failed; a message said why
+    kUsage = 2,       // the command line was wrong
+    kLeftInTmp = 3,   // art patch: VERDATA.MUL was in use, the new version is in "verdata.tmp"
+};
+
+// Prints every message to standard error as "CAPTION: text", or, while quiet,
+// only keeps the last one. Counts them either way.
+class CliMessages final : public Messages {
+public:
+    void MessageBox(const std::string& text, const std::string& caption) override { Emit(caption + ": " + text, text); }
+    void ShowMessage(const std::string& text) override { Emit("tessarol-cli: " + text, text); }
+    void ShowPlatformError(const std::string& text) override { Emit(std::string(kErrorCaption) + ": " + text, text); }
+
+    bool quiet = false;
+    int count = 0;
+    std::string last;  // the last message's text, without its caption
+
+private:
+    void Emit(const std::string& line, const std::string& text);
+};
+
+// A one-line JSON object whose keys come out in the order they are added.
+class Json {
+public:
+    Json& Add(std::string_view key, std::int64_t value);
+    Json& Add(std::string_view key, std::string_view value);
+    Json& Add(std::string_view key, const char* value) { return Add(key, std::string_view(value)); }
+    Json& AddNull(std::string_view key);
+    Json& AddRaw(std::string_view key, std::string_view json);  // a nested value already in JSON
+    std::string Str() const { return "{" + body_ + "}"; }
+
+    // A string literal; bytes of 0x80 and above are taken as Latin-1 characters.
+    static std::string Quote(std::string_view text);
+
+private:
+    void Key(std::string_view key);
+    std::string body_;
+};
+
+// "tessarol-cli: <text>" on standard error.
+void Report(const std::string& text);
+
+// A progress line on standard error, shown only when it is a terminal.
+class Progress {
+public:
+    Progress(std::string label, int total);
+    void Step(int done);
+    void Finish();
+
+private:
+    std::string label_;
+    int total_;
+    bool shown_;
+};
+
+}  // namespace tess::cli
