@@ -110,7 +110,7 @@ FormControls BuildControls(QWidget* client, const FormDescription& form) {
     std::vector<std::pair<int, QWidget*>> tabbed;
     for (const ControlSpec& spec : form.controls) {
         QWidget* parent = client;
-        if (spec.parent) parent = built.controls_.value(QString::fromLatin1(spec.parent), client);
+        if (spec.parent) parent = built.widgets.value(QString::fromLatin1(spec.parent), client);
         QWidget* widget = Create(spec, parent);
         widget->setObjectName(QString::fromLatin1(spec.name));
         widget->setFont(ControlFontOf(spec.font));
@@ -122,7 +122,7 @@ FormControls BuildControls(QWidget* client, const FormDescription& form) {
         if (form.showHints && spec.hint[0] != '\0') widget->setToolTip(QString::fromUtf8(spec.hint));
         SetGlyph(widget, spec.glyph);
         if (spec.tabOrder >= 0) tabbed.emplace_back(spec.tabOrder, widget);
-        built.controls_.insert(widget->objectName(), widget);
+        built.widgets.insert(widget->objectName(), widget);
     }
     std::stable_sort(tabbed.begin(), tabbed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < tabbed.size(); ++i) QWidget::setTabOrder(tabbed[i - 1].second, tabbed[i].second);

@@ -15,9 +15,9 @@ public:
     // The control of that name, or null when the form has none of that class.
     template <typename T>
     T* Find(const char* name) const {
-        return qobject_cast<T*>(controls_.value(QString::fromLatin1(name)));
+        return qobject_cast<T*>(widgets.value(QString::fromLatin1(name)));
     }
-    QHash<QString, QWidget*> controls_;
+    QHash<QString, QWidget*> widgets;  // by object name
 };
 
 // The window's font: a plain sans-serif face of 8 points.

@@ -5,21 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/QtBitmap.h"
+
 namespace tess {
-
-namespace {
-
-std::uint32_t Widen5(std::uint32_t v) { return (v << 3) | (v >> 2); }
-
-// One raw pixel of the bitmap as opaque ARGB.
-QRgb ToArgb(std::uint32_t raw, PixelFormat format) {
-    if (format == PixelFormat::Bits15)
-        return qRgb(static_cast<int>(Widen5((raw >> 10) & 31)), static_cast<int>(Widen5((raw >> 5) & 31)),
-                    static_cast<int>(Widen5(raw & 31)));
-    return qRgb(static_cast<int>(raw & 0xFF), static_cast<int>((raw >> 8) & 0xFF), static_cast<int>((raw >> 16) & 0xFF));
-}
-
-}  // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
@@ -29,13 +17,15 @@ void PictureBox::SetPicture(const Bitmap& picture) {
     if (picture.IsEmpty()) {
         shown_ = QImage();
     } else {
-        shown_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        shown_ = ToQImage(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The pixels that share the bottom-left pixel's stored value become fully transparent.
         const auto& raw = picture.Raw();
         const std::uint32_t transparent = raw[static_cast<std::size_t>(h - 1) * static_cast<std::size_t>(w)];
         for (int y = 0; y < h; ++y) {
             auto* line = reinterpret_cast<QRgb*>(shown_.scanLine(y));
             const std::uint32_t* src = raw.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            for (int x = 0; x < w; ++x) line[x] = src[x] == transparent ? 0u : ToArgb(src[x], picture.Format());
+            for (int x = 0; x < w; ++x)
+                if (src[x] == transparent) line[x] = 0;
         }
     }
     update();
