@@ -18,6 +18,7 @@
 #include "editor/TForm1.h"
 #include "editor/TileList.h"
 #include "platform/FileOps.h"
+#include "platform/QtBitmap.h"
 #include "programs/tessarol/TessarolForm.h"
 #include "tests/commands/ScriptedDialogs.h"
 #include "tests/datafiles/DataFixtures.h"
@@ -89,6 +90,7 @@ private slots:
     void showVerdataToggles();
     void brokenRecordShowsNoPictureText();
     void pictureBoxPaintsTransparently();
+    void qimageConversions();
 
     void rangeChecks_data();
     void rangeChecks();
@@ -471,6 +473,26 @@ void EditorTest::pictureBoxPaintsTransparently() {
     QCOMPARE(painted.pixel(0, 0), qRgb(255, 0, 0));
     QCOMPARE(painted.pixel(2, 0), qRgb(0, 128, 0));
     QCOMPARE(painted.pixel(100, 100), qRgb(0, 128, 0));
+}
+
+void EditorTest::qimageConversions() {
+    for (PixelFormat format : {PixelFormat::Bits15, PixelFormat::Bits24}) {
+        Bitmap bitmap(3, 2, format);
+        bitmap.SetPixel(0, 0, Rgb(255, 0, 0));
+        bitmap.SetPixel(1, 0, Rgb(0, 255, 0));
+        bitmap.SetPixel(2, 1, Rgb(8, 16, 248));
+        const QImage image = ToQImage(bitmap);
+        QCOMPARE(image.format(), format == PixelFormat::Bits15 ? QImage::Format_RGB555 : QImage::Format_RGB888);
+        QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(1, 1), qRgb(255, 255, 255));
+        QVERIFY(FromQImage(image) == bitmap);
+    }
+    // Any other format is read at 24 bits per pixel.
+    QImage argb(2, 1, QImage::Format_ARGB32);
+    argb.fill(qRgb(1, 2, 3));
+    const Bitmap read = FromQImage(argb);
+    QCOMPARE(read.Format(), PixelFormat::Bits24);
+    QCOMPARE(read.Pixel(1, 0), Rgb(1, 2, 3));
 }
 
 // ---- the tile property editor ----
