@@ -1,0 +1,369 @@
+// Runs the built tessarol-cli on the demo data set, made once for the suite.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datafiles/TileData.h"
+#include "platform/Bitmap.h"
+#include "platform/BmpFile.h"
+#include "programs/tessarol-cli/SampleData.h"
+#include "tests/support/TempFiles.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace tess {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+#ifdef _WIN32
+    return "\"" + arg + "\"";
+#else
+    std::string q = "'";
+    for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+#endif
+}
+
+std::string ReadText(const std::string& path) {
+    const auto bytes = ReadFileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Runs tessarol-cli -C dir args..., capturing both streams.
+CliResult RunCli(const std::string& dir, const std::vector<std::string>& args, const TempDir& scratch) {
+    std::string command = Quote(TESSAROL_CLI) + " -C " + Quote(dir);
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " > " + Quote(scratch / "out.txt") + " 2> " + Quote(scratch / "err.txt");
+    CliResult r;
+    const int status = std::system(command.c_str());
+#ifdef _WIN32
+    r.code = status;
+#else
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    r.out = ReadText(scratch / "out.txt");
+    r.err = ReadText(scratch / "err.txt");
+    return r;
+}
+
+// A BMP of 16 bits per pixel as WriteBmpFile writes it: the 5-5-5 pixels, top row first.
+struct Bmp16 {
+    int width = 0, height = 0, bitsPerPixel = 0;
+    std::vector<std::uint16_t> pixels;
+};
+
+Bmp16 ReadBmp(const std::string& path) {
+    const auto b = ReadFileBytes(path);
+    const auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+    Bmp16 bmp;
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return bmp;
+    bmp.width = static_cast<int>(u32(18));
+    bmp.height = static_cast<int>(u32(22));
+    bmp.bitsPerPixel = b[28] | b[29] << 8;
+    if (bmp.bitsPerPixel != 16) return bmp;
+    const std::size_t stride = (static_cast<std::size_t>(bmp.width) * 2 + 3) / 4 * 4, data = u32(10);
+    for (int y = 0; y < bmp.height; ++y) {
+        const std::size_t row = data + stride * static_cast<std::size_t>(bmp.height - 1 - y);
+        for (int x = 0; x < bmp.width; ++x) {
+            const std::size_t at = row + 2 * static_cast<std::size_t>(x);
+            bmp.pixels.push_back(static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8));
+        }
+    }
+    return bmp;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        set_ = new TempDir;
+        const CliResult r = RunCli(".", {"sample", set_->Folder()}, *set_);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+    static void TearDownTestSuite() {
+        delete set_;
+        set_ = nullptr;
+    }
+
+    // A copy of the demo set for a test that changes it.
+    std::string CopyOfSet() {
+        const std::string copy = scratch_ / "set";
+        fs::create_directory(copy);
+        for (const char* name : {"fileloc.cfg", "ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL", "animdata.mul"})
+            fs::copy_file(set_->Folder() + name, copy + "/" + name);
+        return copy;
+    }
+    CliResult Cli(const std::vector<std::string>& args) { return RunCli(set_->Folder(), args, scratch_); }
+    CliResult CliIn(const std::string& dir, const std::vector<std::string>& args) { return RunCli(dir, args, scratch_); }
+
+    static TempDir* set_;
+    TempDir scratch_;
+};
+
+TempDir* CliTest::set_ = nullptr;
+
+TEST_F(CliTest, SampleWritesTheSameFullSizeFilesEveryTime) {
+    EXPECT_EQ(ReadText(set_->Folder() + "fileloc.cfg"), "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\nanimdata.mul\n");
+    EXPECT_EQ(fs::file_size(set_->Folder() + "TILEDATA.MUL"), 1036288u);
+    EXPECT_EQ(fs::file_size(set_->Folder() + "ARTIDX.MUL"), 196608u + 16384u * 12u);
+    EXPECT_EQ(fs::file_size(set_->Folder() + "animdata.mul"), 2048u * 548u);
+    const auto art = fs::file_size(set_->Folder() + "ART.MUL");
+    EXPECT_GT(art, 10u << 20);
+    EXPECT_LT(art, 64u << 20);
+
+    const CliResult again = Cli({"sample", scratch_ / "again"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    for (const char* name : {"fileloc.cfg", "ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL", "animdata.mul"})
+        EXPECT_TRUE(ReadFileBytes(set_->Folder() + name) == ReadFileBytes(scratch_ / "again/" + name)) << name;
+}
+
+TEST_F(CliTest, InfoSummarisesTheSet) {
+    std::vector<std::int32_t> patched(sample::kArtPatchedTiles.begin(), sample::kArtPatchedTiles.end());
+    patched.push_back(sample::kTileDataPatchedTile);
+    std::sort(patched.begin(), patched.end());
+    patched.erase(std::unique(patched.begin(), patched.end()), patched.end());
+    std::string rows;
+    for (const std::int32_t t : patched) {
+        if (!rows.empty()) rows += ',';
+        rows += std::to_string(t);
+    }
+
+    const CliResult r = Cli({"info"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "{\"tiles\":16384,\"verdata\":{\"entries\":15,\"byFileId\":{\"3\":1,\"4\":10,\"31\":4}},\"patchedTiles\":[" + rows +
+                         "],\"animatedTiles\":6}\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, TileShowsTheRecord) {
+    EXPECT_EQ(Cli({"tile", std::to_string(sample::kTwentyCharacterName)}).out,
+              "{\"tile\":11754,\"name\":\"black iron longsword\",\"flags\":4210690,\"weight\":9,\"layer\":2,\"class\":2,"
+              "\"gump\":501,\"hue\":0,\"height\":0}\n");
+    // 8-bit names come out as the Latin-1 characters they are.
+    EXPECT_NE(Cli({"tile", std::to_string(sample::kEightBitName)}).out.find("\"name\":\"caf\\u00e9 table\""), std::string::npos);
+    const CliResult past = Cli({"tile", "16384"});
+    EXPECT_EQ(past.code, 1);
+    EXPECT_NE(past.err.find("tile 16384 has no record"), std::string::npos);
+}
+
+TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
+    const std::string set = CopyOfSet(), tiledata = set + "/TILEDATA.MUL";
+    const auto before = ReadFileBytes(tiledata);
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"weight=300"}, {"gump=65536"}, {"height=x"}, {"name=twenty-one characters"}, {"layer=1", "weight=256"}}) {
+        std::vector<std::string> args{"tile", "5", "--set"};
+        args.insert(args.end(), refused.begin(), refused.end());
+        EXPECT_EQ(CliIn(set, args).code, 1) << refused.back();
+    }
+    EXPECT_TRUE(ReadFileBytes(tiledata) == before);
+
+    // Tile 5 carries bytes the editor never interprets; they stay as they were.
+    const CliResult r = CliIn(set, {"tile", "5", "--set", "name=twenty characters!", "weight=-1", "gump=$1234", "flags=$80000001", "height=255"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"tile\":5,\"name\":\"twenty characters!\",\"flags\":2147483649,\"weight\":255,\"layer\":0,\"class\":0,"
+                     "\"gump\":4660,\"hue\":0,\"height\":255}\n");
+    const auto after = ReadFileBytes(tiledata);
+    ASSERT_EQ(after.size(), before.size());
+    const auto at = static_cast<std::size_t>(TileRecordOffset(5));
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) changed.push_back(i);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_GE(changed.front(), at);
+    EXPECT_LT(changed.back(), at + kTileRecordSize);
+    for (const std::size_t opaque : {6, 7, 8, 12, 14, 15}) EXPECT_EQ(after[at + opaque], before[at + opaque]) << opaque;
+    EXPECT_EQ(after[at + 6], 0x11);
+}
+
+TEST_F(CliTest, ExportSavesTheShownPictureAt15BitsPerPixel) {
+    const CliResult r = Cli({"art", "export", "3", scratch_ / "floor.bmp"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"tile\":3,\"file\":\"" + (scratch_ / "floor.bmp") + "\",\"width\":44,\"height\":44}\n");
+    const Bmp16 bmp = ReadBmp(scratch_ / "floor.bmp");
+    EXPECT_EQ(bmp.bitsPerPixel, 16);
+    EXPECT_EQ(bmp.width, 44);
+    EXPECT_EQ(bmp.height, 44);
+    EXPECT_EQ(bmp.pixels.front(), 0x7FFF) << "the corners of a floor diamond are the white background";
+
+    ASSERT_EQ(Cli({"art", "export", "3", scratch_ / "floor.png"}).code, 0);
+    EXPECT_EQ(ReadFileBytes(scratch_ / "floor.png").at(1), 'P');
+}
+
+TEST_F(CliTest, ExportOfAPatchedTileShowsTheLastPatch) {
+    const std::string tile = std::to_string(sample::kTwicePatchedTile);
+    ASSERT_EQ(Cli({"art", "export", tile, scratch_ / "auto.bmp"}).code, 0);
+    ASSERT_EQ(Cli({"art", "export", tile, scratch_ / "art.bmp", "--from", "art"}).code, 0);
+    ASSERT_EQ(Cli({"art", "export", tile, scratch_ / "verdata.bmp", "--from", "verdata"}).code, 0);
+    const Bmp16 shown = ReadBmp(scratch_ / "auto.bmp"), original = ReadBmp(scratch_ / "art.bmp");
+    EXPECT_EQ(shown.pixels, ReadBmp(scratch_ / "verdata.bmp").pixels);
+    ASSERT_EQ(shown.pixels.size(), original.pixels.size());
+    // The second patch has the original's channels turned twice: red from green, green from blue, blue from red.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
+        const std::uint16_t p = original.pixels[i];
+        const auto twice = p == 0x7FFF ? p : static_cast<std::uint16_t>(((p >> 5) & 31) << 10 | (p & 31) << 5 | ((p >> 10) & 31));
+        EXPECT_EQ(shown.pixels[i], twice) << i;
+        differing += shown.pixels[i] != p;
+    }
+    EXPECT_GT(differing, 100u);
+}
+
+TEST_F(CliTest, TilesThatShowNoPictureWriteNoFile) {
+    struct Case {
+        std::int32_t tile;
+        std::vector<std::string> options;
+        std::string report;
+    };
+    const std::vector<Case> cases{
+        {sample::kBrokenTile, {}, "tile 4100: No picture defined"},
+        {sample::kHeaderZeroTiles[1], {}, "tile 1000: no picture"},
+        {sample::kFirstUnusedTile, {}, "no picture"},
+        {16384, {}, "no picture"},
+        {sample::kTileDataPatchedTile, {}, "no picture"},  // marked, but no art patch to show
+        {3, {"--from", "verdata"}, "tile 3 has no patched picture"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"art", "export", std::to_string(c.tile), scratch_ / "x.bmp"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.code, 1) << c.tile;
+        EXPECT_NE(r.err.find(c.report), std::string::npos) << c.tile << ": " << r.err;
+        EXPECT_FALSE(FileExists(scratch_ / "x.bmp")) << c.tile;
+    }
+}
+
+TEST_F(CliTest, ExportAllWritesEveryTileWithAPicture) {
+    const CliResult r = Cli({"art", "export", "all", scratch_ / "all"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Without a picture: tiles 0 and 1000 (header 0), the broken one, the tile with only
+    // a tile-data patch, the unused tail from 16243 and row 16384.
+    const int without = 2 + 1 + 1 + (16384 - sample::kFirstUnusedTile) + 1;
+    EXPECT_EQ(r.err, std::to_string(16385 - without) + " written, " + std::to_string(without) + " without a picture\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch_ / "all"), fs::directory_iterator()), 16385 - without);
+    EXPECT_TRUE(FileExists(scratch_ / "all/09000.bmp")) << "a tile without art shows its patch";
+    EXPECT_FALSE(FileExists(scratch_ / "all/04100.bmp"));
+}
+
+TEST_F(CliTest, PatchedBitmapIsWhatVerdataThenShows) {
+    const std::string set = CopyOfSet();
+    ASSERT_EQ(CliIn(set, {"art", "export", "10753", scratch_ / "potion.bmp", "--from", "art"}).code, 0);
+
+    const CliResult patched = CliIn(set, {"art", "patch", "3", scratch_ / "potion.bmp"});
+    ASSERT_EQ(patched.code, 0) << patched.err;
+    EXPECT_EQ(patched.err, "SUCCES: patch completed succesfully\n");
+    EXPECT_FALSE(FileExists(set + "/mirtoc.dat"));
+
+    ASSERT_EQ(CliIn(set, {"art", "encode", scratch_ / "potion.bmp", scratch_ / "potion.dat"}).code, 0);
+    ASSERT_EQ(CliIn(set, {"art", "patch", "16384", scratch_ / "potion.dat"}).code, 0);
+    EXPECT_TRUE(FileExists(scratch_ / "potion.dat")) << "a DAT file is kept";
+
+    const auto potion = ReadBmp(scratch_ / "potion.bmp").pixels;
+    for (const char* tile : {"3", "16384"}) {
+        ASSERT_EQ(CliIn(set, {"art", "export", tile, scratch_ / "shown.bmp", "--from", "verdata"}).code, 0) << tile;
+        EXPECT_EQ(ReadBmp(scratch_ / "shown.bmp").pixels, potion) << tile;
+    }
+    EXPECT_NE(CliIn(set, {"info"}).out.find("\"patchedTiles\":[2,3,"), std::string::npos);
+}
+
+TEST_F(CliTest, PatchRefusalsLeaveVerdataAsItWas) {
+    const std::string set = CopyOfSet(), verdata = set + "/VERDATA.MUL";
+    const auto before = ReadFileBytes(verdata);
+    WriteFileBytes(scratch_ / "junk.dat", {0xFF, 0, 0, 0, 4, 0, 2, 0, 0, 0, 200, 0});  // lineStart past the end
+    WriteBmpFile(Bitmap(401, 10, PixelFormat::Bits24), scratch_ / "wide.bmp");
+    WriteBmpFile(Bitmap(300, 300, PixelFormat::Bits24), scratch_ / "blank.bmp");
+    WriteFileBytes(scratch_ / "text.bmp", {'n', 'o', 't'});
+    struct Case {
+        std::string source;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{{"junk.dat", "does not hold an art record"},
+                                           {"missing.dat", "cannot open"},
+                                           {"wide.bmp", "ERROR: Bitmap is too big to convert"},
+                                           {"blank.bmp", "300 x 300"},
+                                           {"text.bmp", "ERROR: Bitmap image is not valid"},
+                                           {"missing.bmp", "ERROR: Cannot open file"}}) {
+        const CliResult r = CliIn(set, {"art", "patch", "7", scratch_ / c.source});
+        EXPECT_EQ(r.code, 1) << c.source;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.source << ": " << r.err;
+    }
+    EXPECT_TRUE(ReadFileBytes(verdata) == before);
+    EXPECT_FALSE(FileExists(set + "/mirtoc.dat"));
+}
+
+#ifndef _WIN32
+TEST_F(CliTest, PatchWhileVerdataIsInUseLeavesTheNewVersionInTmp) {
+    const std::string set = CopyOfSet(), verdata = set + "/VERDATA.MUL";
+    const auto before = ReadFileBytes(verdata);
+    ASSERT_EQ(CliIn(set, {"art", "export", "10753", scratch_ / "potion.bmp"}).code, 0);
+    std::FILE* held = std::fopen(verdata.c_str(), "rb");  // this process is "another application" to the tool
+    ASSERT_NE(held, nullptr);
+    const CliResult r = CliIn(set, {"art", "patch", "3", scratch_ / "potion.bmp"});
+    std::fclose(held);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err,
+              "ERROR: VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP\n"
+              "SUCCES: patch completed succesfully\n");
+    EXPECT_TRUE(ReadFileBytes(verdata) == before);
+    EXPECT_GT(fs::file_size(set + "/verdata.tmp"), before.size() + 20);
+}
+#endif
+
+TEST_F(CliTest, CommandLineErrorsExitWith2) {
+    const std::vector<std::vector<std::string>> usage{
+        {},
+        {"bogus"},
+        {"sample"},
+        {"info", "extra"},
+        {"tile"},
+        {"tile", "abc"},
+        {"tile", "5", "--set"},
+        {"tile", "5", "--set", "colour=1"},
+        {"tile", "5", "--set", "weight"},
+        {"art"},
+        {"art", "draw"},
+        {"art", "export", "5"},
+        {"art", "export", "16385", "x.bmp"},
+        {"art", "export", "-1", "x.bmp"},
+        {"art", "export", "5", "x.bmp", "--from", "disk"},
+        {"art", "export", "5", "x.bmp", "--format", "gif"},
+        {"art", "export", "5", "x.bmp", "--from"},
+        {"art", "encode", "in.bmp"},
+        {"art", "patch", "16385", "x.bmp"},
+        {"-C"},
+    };
+    for (const auto& args : usage) {
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.code, 2) << (args.empty() ? "(none)" : args[0]) << " " << args.size();
+        EXPECT_NE(r.err.find("usage: tessarol-cli"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+    const CliResult help = Cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: tessarol-cli"), std::string::npos);
+}
+
+TEST_F(CliTest, WithoutAConfigFileTheLoadSaysSo) {
+    const CliResult r = CliIn(scratch_.Folder(), {"info"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "ERROR: config file not found\n");
+}
+
+}  // namespace
+}  // namespace tess
