@@ -188,7 +188,8 @@ int RunInfo(Args args) {
         for (const VerdataEntry& e : index->entries) ++byFileId[e.fileId];
         Json ids;
         for (const auto& [id, n] : byFileId) ids.Add(std::to_string(id), n);
-        out.AddRaw("verdata", Json().Add("entries", static_cast<std::int64_t>(index->entries.size())).AddRaw("byFileId", ids.Str()).Str());
+        out.AddRaw("verdata",
+                   Json().Add("entries", static_cast<std::int64_t>(index->entries.size())).AddRaw("byFileId", ids.Str()).Str());
     } else {
         out.AddNull("verdata");
     }
@@ -199,8 +200,10 @@ int RunInfo(Args args) {
         rows += std::to_string(row);
     }
     out.AddRaw("patchedTiles", "[" + rows + "]");
-    if (const auto animated = CountAnimatedTiles()) out.Add("animatedTiles", *animated);
-    else out.AddNull("animatedTiles");
+    if (const auto animated = CountAnimatedTiles())
+        out.Add("animatedTiles", *animated);
+    else
+        out.AddNull("animatedTiles");
     std::printf("%s\n", out.Str().c_str());
     return kOk;
 }
@@ -249,11 +252,16 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
         return kFailed;
     }
     const auto bits = static_cast<std::uint32_t>(*v);  // negative numbers keep their low bits, as Save stores them
-    if (field == "flags") r.flags = bits;
-    else if (field == "weight") r.weight = static_cast<std::uint8_t>(bits);
-    else if (field == "layer") r.layer = static_cast<std::uint8_t>(bits);
-    else if (field == "gump") r.gump = static_cast<std::uint16_t>(bits);
-    else r.height = static_cast<std::uint8_t>(bits);
+    if (field == "flags")
+        r.flags = bits;
+    else if (field == "weight")
+        r.weight = static_cast<std::uint8_t>(bits);
+    else if (field == "layer")
+        r.layer = static_cast<std::uint8_t>(bits);
+    else if (field == "gump")
+        r.gump = static_cast<std::uint16_t>(bits);
+    else
+        r.height = static_cast<std::uint8_t>(bits);
     return kOk;
 }
 
@@ -302,8 +310,10 @@ Shown ShowTile(Session& s, std::int32_t n, Source from) {
     state.NoPicture = false;
     state.SelectedTile = n;
     ReadArtIndexEntry(state, n);
-    if (patched) ShowVerdataPicture(state);
-    else ShowArtPicture(state);
+    if (patched)
+        ShowVerdataPicture(state);
+    else
+        ShowArtPicture(state);
     if (state.NoPicture) {
         ResetPicture(state);
         return Shown::NoPictureDefined;
@@ -333,7 +343,8 @@ struct ExportOptions {
 std::optional<ExportOptions> ReadExportOptions(const Parsed& p, std::string& error) {
     ExportOptions o;
     if (const auto f = p.options.find("from"); f != p.options.end()) {
-        static const std::map<std::string, Source> kSources{{"art", Source::Art}, {"verdata", Source::Verdata}, {"auto", Source::Auto}};
+        static const std::map<std::string, Source> kSources{
+            {"art", Source::Art}, {"verdata", Source::Verdata}, {"auto", Source::Auto}};
         const auto it = kSources.find(f->second);
         if (it == kSources.end()) return error = "--from takes art, verdata or auto", std::nullopt;
         o.from = it->second;
@@ -474,7 +485,8 @@ int RunPatch(Args args) {
         if (!IsArtRecordFile(source)) return kFailed;
         s.state.PatchSourcePath = source;
         s.state.PatchPending = true;
-        outcome = RebuildVerdata(s.state, {kFileIdArt, kStaticBlockBase + static_cast<std::uint32_t>(*n)}, SystemFileOps(), s.Mark());
+        outcome =
+            RebuildVerdata(s.state, {kFileIdArt, kStaticBlockBase + static_cast<std::uint32_t>(*n)}, SystemFileOps(), s.Mark());
     } else {  // as "open .BMP" then "patch to VERDATA"
         if (!LoadBitmapToEncode(s, source)) return kFailed;
         outcome = patchtoVERDATA1Click(s.state, std::to_string(*n), SystemFileOps(), s.Mark());

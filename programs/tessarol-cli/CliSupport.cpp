@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 #ifdef _WIN32
 #include <io.h>
 #define TESS_ISATTY _isatty

@@ -21,7 +21,9 @@ Colour Grain(Colour c, int x, int y, std::uint32_t seed, double amount) {
 
 // A soft shadow on the ground under standing things.
 void GroundShadow(Canvas& cv, double cx, double cy, double rx, double ry) {
-    cv.FillEllipse(cx, cy, rx, ry, [](int, int, double nx, double ny) { return Scale(Colour{120, 122, 112}, 0.85 + 0.15 * (nx * nx + ny * ny)); });
+    cv.FillEllipse(cx, cy, rx, ry, [](int, int, double nx, double ny) {
+        return Scale(Colour{120, 122, 112}, 0.85 + 0.15 * (nx * nx + ny * ny));
+    });
 }
 
 }  // namespace
@@ -67,7 +69,8 @@ Colour FloorTexel(int texture, double a, double b, int x, int y, std::uint32_t s
         const double da = std::fmod(a, size) / size - 0.5, db = std::fmod(b, size) / size - 0.5;
         const double d = 2 * std::max(std::abs(da), std::abs(db)) * 0.6 + 2 * std::hypot(da, db) * 0.4;
         if (d > 0.86) return {70, 66, 60};
-        return Add(Scale(Colour{122, 116, 108}, 1.12 - 0.3 * d - 0.06 * (da + db)), static_cast<int>(12 * Noise(ca, cb, seed) + 4 * n));
+        return Add(Scale(Colour{122, 116, 108}, 1.12 - 0.3 * d - 0.06 * (da + db)),
+                   static_cast<int>(12 * Noise(ca, cb, seed) + 4 * n));
     }
     case 7: {  // water
         const double wave = std::sin(a * 0.7 + b * 0.35 + (seed & 3));
@@ -149,11 +152,13 @@ template <class Face>
 void WallSlab(Canvas& cv, const Iso& iso, bool alongB, double len, double h, Colour top, Face&& face) {
     const auto topShade = [&](double, double) { return top; };
     if (alongB) {
-        IsoBox(cv, iso, 0, 3, 0, len, 0, h, topShade, [&](double a, double v) { return Scale(face(a + 19, v), 0.8); },
-               [&](double b, double v) { return Scale(face(b, v), 0.8); });
+        IsoBox(
+            cv, iso, 0, 3, 0, len, 0, h, topShade, [&](double a, double v) { return Scale(face(a + 19, v), 0.8); },
+            [&](double b, double v) { return Scale(face(b, v), 0.8); });
     } else {
-        IsoBox(cv, iso, 0, len, 0, 3, 0, h, topShade, [&](double a, double v) { return face(a, v); },
-               [&](double b, double v) { return Scale(face(b + 19, v), 0.7); });
+        IsoBox(
+            cv, iso, 0, len, 0, 3, 0, h, topShade, [&](double a, double v) { return face(a, v); },
+            [&](double b, double v) { return Scale(face(b + 19, v), 0.7); });
     }
 }
 
@@ -175,8 +180,8 @@ Bitmap DrawWall(const Style& s) {
     }
     const auto face = [&](double u, double v) -> Colour {
         if (s.shape == 2 && u > 6 && u < 16 && v > h * 0.4 && v < h * 0.82) {  // a window
-            const bool frame = u < 7.5 || u > 14.5 || v < h * 0.4 + 1.5 || v > h * 0.82 - 1.5 ||
-                               std::abs(u - 11) < 0.7 || std::abs(v - h * 0.61) < 0.7;
+            const bool frame = u < 7.5 || u > 14.5 || v < h * 0.4 + 1.5 || v > h * 0.82 - 1.5 || std::abs(u - 11) < 0.7 ||
+                               std::abs(v - h * 0.61) < 0.7;
             if (frame) return {110, 76, 46};
             const double t = (v - h * 0.4) / (h * 0.42);
             return std::abs(u - 8 - t * 6) < 1 ? Colour{170, 196, 214} : Mix(Colour{52, 66, 92}, Colour{104, 128, 160}, t);
@@ -204,7 +209,7 @@ Bitmap DrawDoor(const Style& s) {
             return {40, 34, 30};  // the dark beyond the bars
         }
         if (std::abs(v - 10) < 1.2 || std::abs(v - 36) < 1.2) return {66, 66, 72};  // iron bands
-        if (std::hypot(u - 16, v - 23) < 1.6) return {200, 170, 70};               // ring handle
+        if (std::hypot(u - 16, v - 23) < 1.6) return {200, 170, 70};                // ring handle
         if (std::fmod(u - 3, 4) < 0.6) return Scale(s.colour, 0.55);
         return Grain(s.colour, Fl(u * 2), Fl(v * 2), seed, 5);
     };
@@ -245,8 +250,10 @@ Bitmap DrawStairs(const Style& s) {
     const bool alongB = s.shape == 1;
     for (int k = 0; k < 4; ++k) {
         const double end = 22 - 5.5 * k;
-        if (alongB) IsoBlock(cv, iso, 0, 22, 0, end, 6.0 * k, 6.0 * (k + 1), s.colour, seed, 6);
-        else IsoBlock(cv, iso, 0, end, 0, 22, 6.0 * k, 6.0 * (k + 1), s.colour, seed, 6);
+        if (alongB)
+            IsoBlock(cv, iso, 0, 22, 0, end, 6.0 * k, 6.0 * (k + 1), s.colour, seed, 6);
+        else
+            IsoBlock(cv, iso, 0, end, 0, 22, 6.0 * k, 6.0 * (k + 1), s.colour, seed, 6);
     }
     return pic;
 }
@@ -260,7 +267,8 @@ void Trunk(Canvas& cv, double x, double yTop, double yBottom, double width, Colo
     cv.FillPolygon({{x - width * 0.35, yTop}, {x + width * 0.35, yTop}, {x + width * 0.5, yBottom}, {x - width * 0.5, yBottom}},
                    [&](int px, int py) {
                        const double across = (px + 0.5 - x) / width;
-                       return Add(Scale(bark, 1.1 - 0.6 * across - 0.2 * std::abs(across)), static_cast<int>(12 * Noise(px, py / 4, seed)));
+                       return Add(Scale(bark, 1.1 - 0.6 * across - 0.2 * std::abs(across)),
+                                  static_cast<int>(12 * Noise(px, py / 4, seed)));
                    });
 }
 
@@ -338,7 +346,9 @@ Bitmap DrawTree(const Style& s) {
     default:  // broadleaf trees: oak, birch, maple
         Trunk(cv, cx, ground - h * 0.55, ground, w * 0.14, bark, seed);
         if (s.shape == 2) {  // birch bark marks
-            for (int i = 0; i < 6; ++i) cv.Rect(cx - w * 0.05, ground - h * (0.08 * i + 0.06), cx + w * 0.03, ground - h * (0.08 * i + 0.06) + 2, {60, 56, 50});
+            for (int i = 0; i < 6; ++i)
+                cv.Rect(cx - w * 0.05, ground - h * (0.08 * i + 0.06), cx + w * 0.03, ground - h * (0.08 * i + 0.06) + 2,
+                        {60, 56, 50});
         }
         Leaves(cv, rng, cx, h * 0.34, w * 0.48, s.colour, 9, seed);
         break;
@@ -418,9 +428,8 @@ Bitmap DrawRock(const Style& s) {
     if (s.shape == 3) {  // crystal cluster
         for (int i = 0; i < 4; ++i) {
             const double x = 14 + i * 5, top = 6 + (i % 2) * 8;
-            cv.FillPolygon({{x, top}, {x + 5, top + 6}, {x + 5, 36}, {x - 5, 36}, {x - 5, top + 6}}, [&](int px, int) {
-                return Scale(s.colour, px < x ? 1.15 : 0.8);
-            });
+            cv.FillPolygon({{x, top}, {x + 5, top + 6}, {x + 5, 36}, {x - 5, 36}, {x - 5, top + 6}},
+                           [&](int px, int) { return Scale(s.colour, px < x ? 1.15 : 0.8); });
         }
         return pic;
     }
@@ -476,25 +485,28 @@ Bitmap DrawFurniture(const Style& s) {
         IsoBlock(cv, iso, 0, 2, 4, 18, 0, 20, wood, seed);
         break;
     case 6: {  // bookshelf with book spines on its front
-        static constexpr std::array<Colour, 5> kSpines{{{140, 40, 40}, {40, 70, 130}, {60, 110, 50}, {150, 120, 50}, {90, 50, 100}}};
-        IsoBox(cv, iso, 8, 14, 1, 21, 0, 40, [&](double, double) { return Scale(wood, 1.15); },
-               [&](double a, double) { return Scale(wood, a < 9 ? 0.8 : 0.95); },
-               [&](double b, double z) -> Colour {
-                   if (b < 1.5 || b > 19.5 || std::fmod(z, 10) < 1.5) return Scale(wood, 0.85);
-                   const int book = Fl(b / 1.6) + 7 * Fl(z / 10);
-                   if (std::fmod(z, 10) > 8.5 - (book % 3)) return Scale(wood, 0.4);
-                   return Scale(kSpines[static_cast<std::size_t>(book) % kSpines.size()], 0.9);
-               });
+        static constexpr std::array<Colour, 5> kSpines{
+            {{140, 40, 40}, {40, 70, 130}, {60, 110, 50}, {150, 120, 50}, {90, 50, 100}}};
+        IsoBox(
+            cv, iso, 8, 14, 1, 21, 0, 40, [&](double, double) { return Scale(wood, 1.15); },
+            [&](double a, double) { return Scale(wood, a < 9 ? 0.8 : 0.95); },
+            [&](double b, double z) -> Colour {
+                if (b < 1.5 || b > 19.5 || std::fmod(z, 10) < 1.5) return Scale(wood, 0.85);
+                const int book = Fl(b / 1.6) + 7 * Fl(z / 10);
+                if (std::fmod(z, 10) > 8.5 - (book % 3)) return Scale(wood, 0.4);
+                return Scale(kSpines[static_cast<std::size_t>(book) % kSpines.size()], 0.9);
+            });
         break;
     }
     case 7:  // dresser
-        IsoBox(cv, iso, 4, 16, 2, 20, 0, 24, [&](double, double) { return Scale(wood, 1.15); },
-               [&](double a, double z) { return Grain(Scale(wood, 0.95), Fl(a * 2), Fl(z * 2), seed, 4); },
-               [&](double b, double z) -> Colour {
-                   if (std::fmod(z, 8) < 0.8 || std::abs(b - 10) < 0.5) return Scale(wood, 0.45);
-                   if (std::hypot(std::fmod(b, 10) - 5, std::fmod(z, 8) - 4) < 1) return {204, 176, 80};
-                   return Scale(wood, 0.75);
-               });
+        IsoBox(
+            cv, iso, 4, 16, 2, 20, 0, 24, [&](double, double) { return Scale(wood, 1.15); },
+            [&](double a, double z) { return Grain(Scale(wood, 0.95), Fl(a * 2), Fl(z * 2), seed, 4); },
+            [&](double b, double z) -> Colour {
+                if (std::fmod(z, 8) < 0.8 || std::abs(b - 10) < 0.5) return Scale(wood, 0.45);
+                if (std::hypot(std::fmod(b, 10) - 5, std::fmod(z, 8) - 4) < 1) return {204, 176, 80};
+                return Scale(wood, 0.75);
+            });
         break;
     default:  // throne
         IsoBlock(cv, iso, 5, 17, 5, 17, 0, 12, {200, 164, 60}, seed);
@@ -514,7 +526,9 @@ void Cylinder(Canvas& cv, double cx, double yTop, double yBottom, double r, Colo
     cv.FillEllipse(cx, yBottom, r, r * 0.5, [&](int x, int y, double nx, double) { return body(nx, 1.0, x, y); });
     cv.FillPolygon({{cx - r, yTop}, {cx + r, yTop}, {cx + r, yBottom}, {cx - r, yBottom}},
                    [&](int x, int y) { return body((x + 0.5 - cx) / r, (y + 0.5 - yTop) / (yBottom - yTop), x, y); });
-    cv.FillEllipse(cx, yTop, r, r * 0.5, [&](int x, int y, double nx, double ny) { return Add(Scale(top, 1.05 - 0.15 * (nx + ny)), static_cast<int>(4 * Noise(x, y, 3))); });
+    cv.FillEllipse(cx, yTop, r, r * 0.5, [&](int x, int y, double nx, double ny) {
+        return Add(Scale(top, 1.05 - 0.15 * (nx + ny)), static_cast<int>(4 * Noise(x, y, 3)));
+    });
 }
 
 Colour RoundShade(Colour c, double nx) { return Scale(c, 1.0 - 0.35 * nx - 0.25 * nx * nx); }
@@ -541,13 +555,16 @@ Bitmap DrawContainer(const Style& s) {
         break;
     }
     case 1:  // chest: a box, a lid, bands and a lock
-        IsoBox(cv, iso, 4, 18, 7, 15, 0, 12, [&](double, double) { return Scale(wood, 1.15); },
-               [&](double a, double z) -> Colour {
-                   if (std::abs(a - 7) < 1 || std::abs(a - 15) < 1 || std::abs(z - 9) < 0.8) return {84, 84, 92};
-                   if (std::abs(a - 11) < 1.5 && std::abs(z - 7) < 2) return {212, 180, 70};
-                   return Grain(wood, Fl(a * 2), Fl(z * 2), seed, 5);
-               },
-               [&](double, double z) { return Scale(std::abs(z - 9) < 0.8 ? Colour{84, 84, 92} : wood, 0.75); });
+        IsoBox(
+            cv, iso, 4, 18, 7, 15, 0, 12, [&](double, double) { return Scale(wood, 1.15); },
+            [&](double a, double z) -> Colour {
+                if (std::abs(a - 7) < 1 || std::abs(a - 15) < 1 || std::abs(z - 9) < 0.8) return {84, 84, 92};
+                if (std::abs(a - 11) < 1.5 && std::abs(z - 7) < 2) return {212, 180, 70};
+                return Grain(wood, Fl(a * 2), Fl(z * 2), seed, 5);
+            },
+            [&](double, double z) {
+                return Scale(std::abs(z - 9) < 0.8 ? Colour{84, 84, 92} : wood, 0.75);
+            });
         IsoBlock(cv, iso, 4, 18, 7, 15, 12, 15, Scale(wood, 1.05), seed);
         break;
     case 2:    // crate: planks and braces
@@ -556,13 +573,15 @@ Bitmap DrawContainer(const Style& s) {
         const auto planks = [&](double f) {
             return [&, f](double u, double v) -> Colour {
                 const double uu = u - lo, span = hi - lo;
-                if (uu < 1.2 || uu > span - 1.2 || v < 1.2 || v > z - 1.2 || std::abs(uu - v * span / z) < 1) return Scale(wood, f * 0.75);
+                if (uu < 1.2 || uu > span - 1.2 || v < 1.2 || v > z - 1.2 || std::abs(uu - v * span / z) < 1)
+                    return Scale(wood, f * 0.75);
                 if (std::fmod(v, 4) < 0.5) return Scale(wood, f * 0.6);
                 return Grain(Scale(wood, f), Fl(u * 2), Fl(v * 2), seed, 5);
             };
         };
-        IsoBox(cv, iso, lo, hi, lo, hi, 0, z, [&](double a, double b) { return planks(1.15)(a, b - lo + 0.01 + 0 * b); },
-               planks(0.95), planks(0.75));
+        IsoBox(
+            cv, iso, lo, hi, lo, hi, 0, z, [&](double a, double b) { return planks(1.15)(a, b - lo); }, planks(0.95),
+            planks(0.75));
         break;
     }
     case 4:  // basket: a woven cylinder
@@ -575,7 +594,8 @@ Bitmap DrawContainer(const Style& s) {
         break;
     default:  // pouch
         cv.Ball(22, 34, 12, 11, wood, seed, 8);
-        cv.FillPolygon({{17, 24}, {27, 24}, {30, 16}, {14, 16}}, [&](int x, int y) { return Grain(Scale(wood, 0.9), x, y, seed, 6); });
+        cv.FillPolygon({{17, 24}, {27, 24}, {30, 16}, {14, 16}},
+                       [&](int x, int y) { return Grain(Scale(wood, 0.9), x, y, seed, 6); });
         cv.Line({16, 24}, {28, 24}, 2, {180, 150, 80});
         break;
     }
@@ -593,7 +613,9 @@ void Flame(Canvas& cv, double cx, double base, double h, double sway) {
         return Mix(Colour{252, 236, 120}, Colour{230, 90, 20}, std::min(1.0, d));
     });
     cv.FillPolygon({{cx - h * 0.2, base - h * 0.5}, {cx + sway, base - h * 1.15}, {cx + h * 0.2, base - h * 0.5}},
-                   [&](int, int y) { return Mix(Colour{240, 120, 30}, Colour{250, 210, 80}, (base - y) / h - 0.5); });
+                   [&](int, int y) {
+                       return Mix(Colour{240, 120, 30}, Colour{250, 210, 80}, (base - y) / h - 0.5);
+                   });
 }
 
 }  // namespace
@@ -601,14 +623,15 @@ void Flame(Canvas& cv, double cx, double base, double h, double sway) {
 Bitmap DrawLight(const Style& s) {
     Bitmap pic = NewPicture(44, s.shape == 4 ? 110 : 56);
     Canvas cv(pic);
-    const std::uint32_t seed = Seed32(s.seed);
     const Colour metal = s.colour;
     switch (s.shape) {
     case 0:  // lantern
         cv.Line({14, 20}, {22, 10}, 1.5, metal);
         cv.Line({22, 10}, {30, 20}, 1.5, metal);
         cv.Rect(13, 20, 31, 23, metal);
-        cv.FillEllipse(22, 34, 8, 11, [](int, int, double nx, double ny) { return Mix(Colour{252, 232, 130}, Colour{230, 150, 40}, std::hypot(nx, ny)); });
+        cv.FillEllipse(22, 34, 8, 11, [](int, int, double nx, double ny) {
+            return Mix(Colour{252, 232, 130}, Colour{230, 150, 40}, std::hypot(nx, ny));
+        });
         for (double x : {14.0, 22.0, 30.0}) cv.Rect(x - 1, 23, x + 1, 46, metal);
         cv.Rect(13, 46, 31, 49, metal);
         break;
@@ -637,7 +660,9 @@ Bitmap DrawLight(const Style& s) {
     case 4:  // lamp post
         cv.Ball(22, 106, 8, 3, Scale(metal, 0.9));
         cv.Line({22, 106}, {22, 28}, 3.5, metal);
-        cv.FillPolygon({{14, 14}, {30, 14}, {26, 30}, {18, 30}}, [](int, int y) { return Mix(Colour{252, 236, 140}, Colour{236, 170, 60}, (y - 14) / 16.0); });
+        cv.FillPolygon({{14, 14}, {30, 14}, {26, 30}, {18, 30}}, [](int, int y) {
+            return Mix(Colour{252, 236, 140}, Colour{236, 170, 60}, (y - 14) / 16.0);
+        });
         cv.FillPolygon({{12, 14}, {32, 14}, {22, 6}}, [&](int, int) { return metal; });
         break;
     default:  // torch in a wall bracket
@@ -646,7 +671,6 @@ Bitmap DrawLight(const Style& s) {
         Flame(cv, 24, 24, 16, 1);
         break;
     }
-    (void)seed;
     return pic;
 }
 
@@ -664,12 +688,14 @@ Bitmap DrawBottle(const Style& s) {
     case 1:  // tall flask
         cv.Rect(12.5, 6, 17.5, 14, glass);
         cv.Rect(12, 2, 18, 7, cork);
-        cv.FillPolygon({{12, 14}, {18, 14}, {23, 24}, {23, 38}, {7, 38}, {7, 24}}, [&](int x, int) { return RoundShade(s.colour, (x + 0.5 - 15) / 8); });
+        cv.FillPolygon({{12, 14}, {18, 14}, {23, 24}, {23, 38}, {7, 38}, {7, 24}},
+                       [&](int x, int) { return RoundShade(s.colour, (x + 0.5 - 15) / 8); });
         cv.Rect(9, 25, 10.5, 34, {226, 236, 240});
         break;
     case 2:  // small vial
         cv.Rect(12, 14, 18, 17, cork);
-        cv.FillPolygon({{12, 17}, {18, 17}, {18, 34}, {15, 37}, {12, 34}}, [&](int x, int) { return RoundShade(s.colour, (x + 0.5 - 15) / 3); });
+        cv.FillPolygon({{12, 17}, {18, 17}, {18, 34}, {15, 37}, {12, 34}},
+                       [&](int x, int) { return RoundShade(s.colour, (x + 0.5 - 15) / 3); });
         break;
     default:  // jug with a handle
         cv.Line({22, 16}, {27, 22}, 2.5, Scale(s.colour, 0.8));
@@ -687,7 +713,9 @@ Bitmap DrawTreasure(const Style& s) {
     Canvas cv(pic);
     const auto coin = [&](double x, double y) {
         cv.FillEllipse(x, y + 1.2, 6, 3, [&](int, int, double, double) { return Scale(s.colour, 0.65); });
-        cv.FillEllipse(x, y, 6, 3, [&](int, int, double nx, double ny) { return Scale(s.colour, 1.1 - 0.25 * (nx + ny) - (std::hypot(nx, ny) > 0.75 ? 0.15 : 0)); });
+        cv.FillEllipse(x, y, 6, 3, [&](int, int, double nx, double ny) {
+            return Scale(s.colour, 1.1 - 0.25 * (nx + ny) - (std::hypot(nx, ny) > 0.75 ? 0.15 : 0));
+        });
     };
     switch (s.shape) {
     case 0:  // a pile of coins
@@ -730,8 +758,8 @@ Pt Diagonal(double size, double t, double side = 0) {
 }
 
 void Blade(Canvas& cv, double size, double t0, double t1, double width, Colour steel) {
-    cv.FillPolygon({Diagonal(size, t0, -width), Diagonal(size, t1 - 0.06, -width), Diagonal(size, t1), Diagonal(size, t1 - 0.06, width),
-                    Diagonal(size, t0, width)},
+    cv.FillPolygon({Diagonal(size, t0, -width), Diagonal(size, t1 - 0.06, -width), Diagonal(size, t1),
+                    Diagonal(size, t1 - 0.06, width), Diagonal(size, t0, width)},
                    [&](int x, int y) {
                        const double across = (x - y) / 2.0 - (Diagonal(size, 0).x - Diagonal(size, 0).y) / 2;
                        return Scale(steel, across > 0 ? 1.15 : 0.85);
@@ -790,7 +818,11 @@ Bitmap DrawWeapon(const Style& s) {
     case 8:  // crossbow
         cv.Line(Diagonal(n, 0.05), Diagonal(n, 0.85), 4, wood);
         for (int i = 0; i < 10; ++i) {
-            const auto at = [&](int k) { const double t = k / 10.0; return Pt{Diagonal(n, 0.7).x + (t - 0.5) * 30 * std::sqrt(0.5) - 4 * std::sin(kPi * t), Diagonal(n, 0.7).y + (t - 0.5) * 30 * std::sqrt(0.5) - 4 * std::sin(kPi * t)}; };
+            const auto at = [&](int k) {
+                const double t = k / 10.0;
+                return Pt{Diagonal(n, 0.7).x + (t - 0.5) * 30 * std::sqrt(0.5) - 4 * std::sin(kPi * t),
+                          Diagonal(n, 0.7).y + (t - 0.5) * 30 * std::sqrt(0.5) - 4 * std::sin(kPi * t)};
+            };
             cv.Line(at(i), at(i + 1), 2.5, steel);
         }
         break;
@@ -810,7 +842,8 @@ Bitmap DrawClothing(const Style& s) {
     const auto cloth = [&](int x, int y) { return Grain(RoundShade(c, (x + 0.5 - 22) / 22), x, y, seed, 6); };
     switch (s.shape) {
     case 0:  // helmet
-        cv.FillEllipse(22, 28, 14, 16, [&](int, int y, double nx, double ny) { return y > 28 ? kClear : Scale(c, 1.05 - 0.3 * (nx + ny)); });
+        cv.FillEllipse(22, 28, 14, 16,
+                       [&](int, int y, double nx, double ny) { return y > 28 ? kClear : Scale(c, 1.05 - 0.3 * (nx + ny)); });
         cv.Rect(7, 27, 37, 31, Scale(c, 0.8));
         cv.Rect(20.5, 27, 23.5, 38, Scale(c, 0.85));
         break;
@@ -831,8 +864,16 @@ Bitmap DrawClothing(const Style& s) {
         break;
     case 3:  // shirt
     case 8:  // tunic
-        cv.FillPolygon({{14, 6}, {30, 6}, {42, 14}, {37, 21}, {32, 17}, {32, s.shape == 3 ? 36.0 : 44.0}, {12, s.shape == 3 ? 36.0 : 44.0},
-                        {12, 17}, {7, 21}, {2, 14}},
+        cv.FillPolygon({{14, 6},
+                        {30, 6},
+                        {42, 14},
+                        {37, 21},
+                        {32, 17},
+                        {32, s.shape == 3 ? 36.0 : 44.0},
+                        {12, s.shape == 3 ? 36.0 : 44.0},
+                        {12, 17},
+                        {7, 21},
+                        {2, 14}},
                        cloth);
         cv.FillEllipse(22, 6, 5, 3, [](int, int, double, double) { return kClear; });
         break;
@@ -845,7 +886,8 @@ Bitmap DrawClothing(const Style& s) {
         cv.Ball(22, 6, 3, 3, {206, 170, 64});
         break;
     case 6:  // boots
-        for (double x : {8.0, 24.0}) cv.FillPolygon({{x, 10}, {x + 9, 10}, {x + 9, 34}, {x + 14, 36}, {x + 14, 42}, {x, 42}}, cloth);
+        for (double x : {8.0, 24.0})
+            cv.FillPolygon({{x, 10}, {x + 9, 10}, {x + 9, 34}, {x + 14, 36}, {x + 14, 42}, {x, 42}}, cloth);
         break;
     default:  // gloves
         for (double x : {6.0, 24.0}) {
@@ -879,7 +921,8 @@ Bitmap DrawFood(const Style& s) {
         for (int i = 0; i < 3; ++i) cv.Line({10.0 + i * 6, 13}, {14.0 + i * 6, 21}, 1.5, Scale(c, 1.25));
         break;
     case 3:  // cheese wheel with a wedge cut out
-        Cylinder(cv, 18, 14, 22, 14, Scale(c, 1.1), [&](double nx, double, int x, int y) { return Grain(RoundShade(c, nx), x, y, seed, 3); });
+        Cylinder(cv, 18, 14, 22, 14, Scale(c, 1.1),
+                 [&](double nx, double, int x, int y) { return Grain(RoundShade(c, nx), x, y, seed, 3); });
         cv.FillPolygon({{18, 14}, {32, 14}, {32, 22}, {18, 22}}, [](int, int) { return kClear; });
         cv.FillPolygon({{18, 14}, {30, 18}, {30, 26}, {18, 22}}, [&](int, int) { return Scale(c, 0.85); });
         break;
@@ -895,14 +938,18 @@ Bitmap DrawFood(const Style& s) {
     case 6:  // grapes
         cv.Line({18, 4}, {18, 8}, 1.5, {90, 60, 30});
         for (int row = 0; row < 4; ++row)
-            for (int i = 0; i <= 3 - row; ++i) cv.Ball(18 - (3 - row) * 2.8 + i * 5.6, 10 + row * 5, 3, 3, Scale(c, rng.Real(0.85, 1.05)));
+            for (int i = 0; i <= 3 - row; ++i)
+                cv.Ball(18 - (3 - row) * 2.8 + i * 5.6, 10 + row * 5, 3, 3, Scale(c, rng.Real(0.85, 1.05)));
         break;
     case 7:  // pie
-        Cylinder(cv, 18, 16, 22, 15, Colour{200, 150, 80}, [&](double nx, double, int, int) { return RoundShade(Colour{170, 120, 60}, nx); });
+        Cylinder(cv, 18, 16, 22, 15, Colour{200, 150, 80}, [&](double nx, double, int, int) {
+            return RoundShade(Colour{170, 120, 60}, nx);
+        });
         for (int i = 0; i < 4; ++i) cv.Line({8.0 + i * 6, 13}, {12.0 + i * 6, 19}, 1.5, Colour{220, 180, 110});
         break;
     default:  // carrot
-        cv.FillPolygon({{4, 14}, {30, 18}, {4, 22}}, [&](int x, int y) { return Grain(Scale(c, 1.0 - 0.02 * (y - 18) * (y - 18) / 4), x, y, seed, 6); });
+        cv.FillPolygon({{4, 14}, {30, 18}, {4, 22}},
+                       [&](int x, int y) { return Grain(Scale(c, 1.0 - 0.02 * (y - 18) * (y - 18) / 4), x, y, seed, 6); });
         for (int i = 0; i < 3; ++i) cv.Line({4, 18}, {-1, 10.0 + i * 6}, 1.8, {70, 140, 50});
         break;
     }
@@ -917,13 +964,15 @@ Bitmap DrawTool(const Style& s) {
     switch (s.shape) {
     case 0:  // hammer
         cv.Line(Diagonal(n, 0), Diagonal(n, 0.8), 3, wood);
-        cv.FillPolygon({Diagonal(n, 0.72, -9), Diagonal(n, 0.72, 6), Diagonal(n, 0.88, 6), Diagonal(n, 0.88, -9)}, [&](int, int) { return steel; });
+        cv.FillPolygon({Diagonal(n, 0.72, -9), Diagonal(n, 0.72, 6), Diagonal(n, 0.88, 6), Diagonal(n, 0.88, -9)},
+                       [&](int, int) { return steel; });
         break;
     case 1:  // shovel
         cv.Line(Diagonal(n, 0.3), Diagonal(n, 1), 2.5, wood);
         cv.Line(Diagonal(n, 0.95, -4), Diagonal(n, 0.95, 4), 2, wood);
-        cv.FillPolygon({Diagonal(n, 0.32, -6), Diagonal(n, 0.32, 6), Diagonal(n, 0.1, 6), Diagonal(n, 0.0, 0), Diagonal(n, 0.1, -6)},
-                       [&](int x, int y) { return Scale(steel, 0.95 + 0.008 * (x - y)); });
+        cv.FillPolygon(
+            {Diagonal(n, 0.32, -6), Diagonal(n, 0.32, 6), Diagonal(n, 0.1, 6), Diagonal(n, 0.0, 0), Diagonal(n, 0.1, -6)},
+            [&](int x, int y) { return Scale(steel, 0.95 + 0.008 * (x - y)); });
         break;
     case 2:  // pickaxe
         cv.Line(Diagonal(n, 0), Diagonal(n, 0.85), 3, wood);
@@ -943,7 +992,8 @@ Bitmap DrawTool(const Style& s) {
         break;
     case 5:  // hatchet
         cv.Line(Diagonal(n, 0), Diagonal(n, 0.8), 3, wood);
-        cv.FillPolygon({Diagonal(n, 0.62, 1), Diagonal(n, 0.58, 10), Diagonal(n, 0.85, 10), Diagonal(n, 0.8, 1)}, [&](int, int) { return steel; });
+        cv.FillPolygon({Diagonal(n, 0.62, 1), Diagonal(n, 0.58, 10), Diagonal(n, 0.85, 10), Diagonal(n, 0.8, 1)},
+                       [&](int, int) { return steel; });
         break;
     case 6:  // fishing pole
         cv.Line(Diagonal(n, 0), Diagonal(n, 1), 2, wood);
@@ -969,25 +1019,28 @@ Bitmap DrawBook(const Style& s) {
     const std::uint32_t seed = Seed32(s.seed);
     const Colour cover = s.colour, pages{232, 224, 200};
     const auto book = [&](double z0, double a0, double a1, Colour c) {
-        IsoBox(cv, iso, a0, a1, 6, 16, z0, z0 + 4, [&](double, double) { return Scale(c, 1.1); },
-               [&](double, double z) { return std::fmod(z, 1) < 0.5 ? pages : Scale(pages, 0.85); },
-               [&](double, double) { return Scale(c, 0.8); });
+        IsoBox(
+            cv, iso, a0, a1, 6, 16, z0, z0 + 4, [&](double, double) { return Scale(c, 1.1); },
+            [&](double, double z) { return std::fmod(z, 1) < 0.5 ? pages : Scale(pages, 0.85); },
+            [&](double, double) { return Scale(c, 0.8); });
     };
     switch (s.shape) {
-    case 0:
-        book(0, 5, 19, cover);
-        break;
+    case 0: book(0, 5, 19, cover); break;
     case 1:  // open book: two pages with lines of text
         for (int side = 0; side < 2; ++side) {
             const double a0 = side == 0 ? 4 : 12, a1 = side == 0 ? 11 : 19;
-            IsoBox(cv, iso, a0, a1, 6, 18, 0, 1.5, [&](double a, double b) -> Colour {
-                if (std::fmod(b, 2) < 0.5 && b > 7.5 && b < 17 && a > a0 + 1 && a < a1 - 1) return {90, 84, 80};
-                return pages;
-            }, [&](double, double) { return cover; }, [&](double, double) { return cover; });
+            IsoBox(
+                cv, iso, a0, a1, 6, 18, 0, 1.5,
+                [&](double a, double b) -> Colour {
+                    if (std::fmod(b, 2) < 0.5 && b > 7.5 && b < 17 && a > a0 + 1 && a < a1 - 1) return {90, 84, 80};
+                    return pages;
+                },
+                [&](double, double) { return cover; }, [&](double, double) { return cover; });
         }
         break;
     case 2:  // scroll
-        cv.FillPolygon({{8, 18}, {36, 18}, {36, 30}, {8, 30}}, [&](int x, int y) { return Grain(RoundShade(pages, (y - 24) / 6.0), x, y, seed, 4); });
+        cv.FillPolygon({{8, 18}, {36, 18}, {36, 30}, {8, 30}},
+                       [&](int x, int y) { return Grain(RoundShade(pages, (y - 24) / 6.0), x, y, seed, 4); });
         cv.Ball(8, 24, 3, 6.5, Scale(pages, 0.9));
         cv.Ball(36, 24, 3, 6.5, Scale(pages, 0.9));
         cv.Rect(20, 18, 23, 30, cover);
@@ -1002,7 +1055,6 @@ Bitmap DrawBook(const Style& s) {
 }
 
 Bitmap DrawDecoration(const Style& s) {
-    Rng rng(s.seed);
     const bool tall = s.shape == 0 || s.shape == 4;
     Bitmap pic = NewPicture(44, tall ? 90 : 56);
     Canvas cv(pic);
@@ -1050,10 +1102,10 @@ Bitmap DrawDecoration(const Style& s) {
     default: {  // vase
         for (int y = 10; y < 52; ++y) {
             const double t = (y - 10) / 42.0, r = 6 + 9 * std::sin(t * kPi * 0.9 + 0.2) + (t < 0.1 ? 3 : 0);
-            cv.FillPolygon({{22 - r, static_cast<double>(y)}, {22 + r, static_cast<double>(y)}, {22 + r, y + 1.0}, {22 - r, y + 1.0}},
-                           [&](int x, int py) { return (py / 4) % 3 == 1 ? Scale(c, 0.6) : RoundShade(c, (x + 0.5 - 22) / r); });
+            cv.FillPolygon(
+                {{22 - r, static_cast<double>(y)}, {22 + r, static_cast<double>(y)}, {22 + r, y + 1.0}, {22 - r, y + 1.0}},
+                [&](int x, int py) { return (py / 4) % 3 == 1 ? Scale(c, 0.6) : RoundShade(c, (x + 0.5 - 22) / r); });
         }
-        (void)rng;
         break;
     }
     }
@@ -1075,7 +1127,8 @@ Bitmap DrawLarge(const Style& s) {
         const Colour bark{100, 70, 44};
         GroundShadow(cv, 130, 240, 70, 8);
         Trunk(cv, 125, 120, 242, 30, bark, seed);
-        static constexpr std::array<Pt, 7> kClumps{{{125, 38}, {62, 70}, {188, 70}, {34, 128}, {216, 128}, {88, 120}, {162, 120}}};
+        static constexpr std::array<Pt, 7> kClumps{
+            {{125, 38}, {62, 70}, {188, 70}, {34, 128}, {216, 128}, {88, 120}, {162, 120}}};
         for (const Pt& c : kClumps) cv.Line({125, 140}, c, 7, bark);
         for (const Pt& c : kClumps) Leaves(cv, rng, c.x, c.y, 36, s.colour, 5, seed);
         return pic;
@@ -1097,7 +1150,8 @@ Bitmap DrawLarge(const Style& s) {
         for (const double wx : {26.0, 118.0})
             for (const double wy : {100.0, 148.0}) {
                 cv.FillPolygon({{wx, wy}, {wx + 26, wy}, {wx + 26, wy + 24}, {wx, wy + 24}}, [&](int x, int y) {
-                    if (x - wx < 2 || wx + 24 < x || y - wy < 2 || wy + 22 < y || std::abs(x - wx - 13) < 1.5 || std::abs(y - wy - 12) < 1.5)
+                    if (x - wx < 2 || wx + 24 < x || y - wy < 2 || wy + 22 < y || std::abs(x - wx - 13) < 1.5 ||
+                        std::abs(y - wy - 12) < 1.5)
                         return Colour{88, 60, 40};
                     return Mix(Colour{70, 90, 130}, Colour{150, 180, 210}, (x - wx) / 26.0);
                 });
@@ -1109,11 +1163,11 @@ Bitmap DrawLarge(const Style& s) {
         Canvas cv(pic);
         cv.FillPolygon({{100, 6}, {196, 120}, {4, 120}}, [&](int x, int y) {
             const double stripe = (x - 100.0) / (y - 6 + 1) * 4;
-            return Grain(Scale(Fl(stripe + 8) % 2 ? s.colour : Colour{230, 224, 206}, 1.0 - 0.002 * std::abs(x - 100)), x, y, seed, 4);
+            return Grain(Scale(Fl(stripe + 8) % 2 ? s.colour : Colour{230, 224, 206}, 1.0 - 0.002 * std::abs(x - 100)), x, y,
+                         seed, 4);
         });
-        cv.FillPolygon({{20, 120}, {180, 120}, {180, 176}, {20, 176}}, [&](int x, int y) {
-            return Grain(Scale(s.colour, x > 80 && x < 120 ? 0.4 : 0.8), x, y, seed, 4);
-        });
+        cv.FillPolygon({{20, 120}, {180, 120}, {180, 176}, {20, 176}},
+                       [&](int x, int y) { return Grain(Scale(s.colour, x > 80 && x < 120 ? 0.4 : 0.8), x, y, seed, 4); });
         for (const double x : {4.0, 196.0}) cv.Line({x, 120}, {x, 178}, 4, {110, 76, 46});
         return pic;
     }
@@ -1173,7 +1227,9 @@ Bitmap DrawFrame(Motion motion, int frame, int frames) {
         for (int sail = 0; sail < 4; ++sail) {
             const double ang = phase * kPi / 2 + sail * kPi / 2;
             const double ca = std::cos(ang), sa = std::sin(ang);
-            const auto at = [&](double along, double across) { return Pt{hub.x + ca * along - sa * across, hub.y + sa * along + ca * across}; };
+            const auto at = [&](double along, double across) {
+                return Pt{hub.x + ca * along - sa * across, hub.y + sa * along + ca * across};
+            };
             cv.Line(hub, at(56, 0), 3, {110, 76, 46});
             cv.FillPolygon({at(14, 1.5), at(56, 1.5), at(56, 14), at(14, 12)}, [&](int x, int y) -> Colour {
                 const double u = (x + 0.5 - hub.x) * ca + (y + 0.5 - hub.y) * sa;
@@ -1192,9 +1248,8 @@ Bitmap DrawFrame(Motion motion, int frame, int frames) {
         const double squash = phase == 0 ? 0.75 : 1.0;
         GroundShadow(cv, 22, 74, 11 - 5 * height, 3.5 - 1.5 * height);
         const double r = 10;
-        cv.FillEllipse(22, 74 - r * squash - 52 * height, r / std::sqrt(squash), r * squash, [&](int, int y, double nx, double ny) {
+        cv.FillEllipse(22, 74 - r * squash - 52 * height, r / std::sqrt(squash), r * squash, [&](int, int, double nx, double ny) {
             const Colour c = (static_cast<int>((ny + 1) * 3)) % 2 ? Colour{220, 50, 40} : Colour{236, 210, 70};
-            (void)y;
             return Scale(c, 1.05 - 0.3 * (nx + ny) * 0.7);
         });
         return pic;
@@ -1226,7 +1281,9 @@ Bitmap DrawFrame(Motion motion, int frame, int frames) {
         for (int p = 0; p < 8; ++p) {
             const double ang = phase * kPi / 4 + p * kPi / 4, ca = std::cos(ang), sa = std::sin(ang);
             cv.Line(c, {c.x + ca * 42, c.y + sa * 42}, 3, {96, 66, 40});
-            const auto at = [&](double along, double across) { return Pt{c.x + ca * along - sa * across, c.y + sa * along + ca * across}; };
+            const auto at = [&](double along, double across) {
+                return Pt{c.x + ca * along - sa * across, c.y + sa * along + ca * across};
+            };
             cv.FillPolygon({at(30, -4), at(48, -4), at(48, 4), at(30, 4)}, [&](int, int) { return Colour{140, 98, 58}; });
         }
         cv.Ball(c.x, c.y, 7, 7, {80, 80, 88});

@@ -20,12 +20,12 @@ struct Style {
 
 using DrawFn = Bitmap (*)(const Style&);
 
-Bitmap DrawFloor(const Style&);       // 44 x 44 diamonds; shape = texture
-Bitmap DrawWall(const Style&);        // shape: 0..1 plain, 2 window, 3 pillar, 4 low wall; seed picks the side
+Bitmap DrawFloor(const Style&);  // 44 x 44 diamonds; shape = texture
+Bitmap DrawWall(const Style&);   // shape: 0..1 plain, 2 window, 3 pillar, 4 low wall; seed picks the side
 Bitmap DrawDoor(const Style&);
-Bitmap DrawRoof(const Style&);        // shape: 0..1 slopes, 2..3 ridges
+Bitmap DrawRoof(const Style&);  // shape: 0..1 slopes, 2..3 ridges
 Bitmap DrawStairs(const Style&);
-Bitmap DrawTree(const Style&);        // shape: species; seed picks the size
+Bitmap DrawTree(const Style&);  // shape: species; seed picks the size
 Bitmap DrawPlant(const Style&);
 Bitmap DrawRock(const Style&);
 Bitmap DrawFurniture(const Style&);
@@ -39,8 +39,8 @@ Bitmap DrawFood(const Style&);
 Bitmap DrawTool(const Style&);
 Bitmap DrawBook(const Style&);
 Bitmap DrawDecoration(const Style&);
-Bitmap DrawLarge(const Style&);       // up to 250 x 250
-Bitmap DrawFence(int width);          // a low fence `width` pixels long
+Bitmap DrawLarge(const Style&);  // up to 250 x 250
+Bitmap DrawFence(int width);     // a low fence `width` pixels long
 
 // Frames of the animated things; `frame` runs 0..frames-1 through one cycle.
 enum class Motion { Torch, Windmill, Ball, Flag, WaterWheel, Pendulum };

@@ -48,8 +48,6 @@ public:
     }
     int Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
     double Real(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-    template <class T>
-    const T& Pick(std::span<const T> items) { return items[Next() % items.size()]; }
 
 private:
     std::uint64_t state_;
@@ -57,7 +55,8 @@ private:
 
 // Position-keyed noise in -1..1, cheap enough for every pixel.
 inline double Noise(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
     h ^= h >> 13;
     h *= 0x5BD1E995u;
     h ^= h >> 15;
@@ -84,7 +83,6 @@ public:
         const auto ch = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 8, 247)); };
         pixel = Rgb(ch(c.r), ch(c.g), ch(c.b));
     }
-    bool IsBackground(int x, int y) const { return bitmap_.Pixel(x, y) == kWhite; }
 
     // Even-odd scanline fill at pixel centres; shade(x, y) gives each pixel's colour.
     template <class Shade>
@@ -119,7 +117,8 @@ public:
     template <class Shade>
     void FillEllipse(double cx, double cy, double rx, double ry, Shade&& shade) {
         if (rx <= 0 || ry <= 0) return;
-        const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry))), y1 = std::min(h_ - 1, static_cast<int>(std::ceil(cy + ry)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry))),
+                  y1 = std::min(h_ - 1, static_cast<int>(std::ceil(cy + ry)));
         for (int y = y0; y <= y1; ++y) {
             const double ny = (y + 0.5 - cy) / ry;
             if (ny * ny >= 1) continue;
@@ -143,11 +142,10 @@ public:
         const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
         if (len == 0) return;
         const double px = -dy / len * width / 2, py = dx / len * width / 2;
-        FillPolygon({{a.x + px, a.y + py}, {b.x + px, b.y + py}, {b.x - px, b.y - py}, {a.x - px, a.y - py}},
-                    [&](int x, int y) {
-                        const double across = ((x + 0.5 - a.x) * px + (y + 0.5 - a.y) * py) / (px * px + py * py);
-                        return Scale(c, 1.0 - 0.25 * across);
-                    });
+        FillPolygon({{a.x + px, a.y + py}, {b.x + px, b.y + py}, {b.x - px, b.y - py}, {a.x - px, a.y - py}}, [&](int x, int y) {
+            const double across = ((x + 0.5 - a.x) * px + (y + 0.5 - a.y) * py) / (px * px + py * py);
+            return Scale(c, 1.0 - 0.25 * across);
+        });
     }
 
     void Rect(double x0, double y0, double x1, double y1, Colour c) {
@@ -187,8 +185,8 @@ void IsoBox(Canvas& cv, const Iso& iso, double a0, double a1, double b0, double 
 }
 
 // The common case: one colour, the top lightest and the side darkest, with a little grain.
-inline void IsoBlock(Canvas& cv, const Iso& iso, double a0, double a1, double b0, double b1, double z0, double z1,
-                     Colour c, std::uint32_t seed = 0, double grain = 6) {
+inline void IsoBlock(Canvas& cv, const Iso& iso, double a0, double a1, double b0, double b1, double z0, double z1, Colour c,
+                     std::uint32_t seed = 0, double grain = 6) {
     const auto shade = [&](double f) {
         return [&, f](double u, double v) {
             return Add(Scale(c, f), static_cast<int>(grain * Noise(static_cast<int>(u * 2), static_cast<int>(v * 2), seed)));

@@ -41,12 +41,12 @@ inline constexpr std::int32_t kTwicePatchedTile = 9500;
 inline constexpr std::int32_t kTileDataPatchedTile = 7000;
 
 // Animations: runs of consecutive tiles, the first (the record's tile) flagged "Animation".
-inline constexpr std::int32_t kTorchTile = 16192;       // 8 frames
-inline constexpr std::int32_t kSpareTorchTile = 16200;  // animated only by a VERDATA.MUL block (frames -8..-1)
-inline constexpr std::int32_t kWindmillTile = 16201;    // 12 frames
-inline constexpr std::int32_t kBallTile = 16213;        // 8 frames; its block is patched twice (the later is faster)
-inline constexpr std::int32_t kFlagTile = 16221;        // 8 frames; patched to wave backwards, faster
-inline constexpr std::int32_t kWaterWheelTile = 16229;  // 8 frames
+inline constexpr std::int32_t kTorchTile = 16192;           // 8 frames
+inline constexpr std::int32_t kSpareTorchTile = 16200;      // animated only by a VERDATA.MUL block (frames -8..-1)
+inline constexpr std::int32_t kWindmillTile = 16201;        // 12 frames
+inline constexpr std::int32_t kBallTile = 16213;            // 8 frames; its block is patched twice (the later is faster)
+inline constexpr std::int32_t kFlagTile = 16221;            // 8 frames; patched to wave backwards, faster
+inline constexpr std::int32_t kWaterWheelTile = 16229;      // 8 frames
 inline constexpr std::int32_t kPendulumFirstFrame = 16237;  // 6 frames; the record sits on the third (offsets -2..3)
 inline constexpr std::int32_t kPendulumTile = kPendulumFirstFrame + 2;
 

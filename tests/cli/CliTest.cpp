@@ -71,7 +71,9 @@ struct Bmp16 {
 
 Bmp16 ReadBmp(const std::string& path) {
     const auto b = ReadFileBytes(path);
-    const auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+    };
     Bmp16 bmp;
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return bmp;
     bmp.width = static_cast<int>(u32(18));
@@ -147,8 +149,8 @@ TEST_F(CliTest, InfoSummarisesTheSet) {
 
     const CliResult r = Cli({"info"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "{\"tiles\":16384,\"verdata\":{\"entries\":15,\"byFileId\":{\"3\":1,\"4\":10,\"31\":4}},\"patchedTiles\":[" + rows +
-                         "],\"animatedTiles\":6}\n");
+    EXPECT_EQ(r.out, "{\"tiles\":16384,\"verdata\":{\"entries\":15,\"byFileId\":{\"3\":1,\"4\":10,\"31\":4}},\"patchedTiles\":[" +
+                         rows + "],\"animatedTiles\":6}\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -166,8 +168,11 @@ TEST_F(CliTest, TileShowsTheRecord) {
 TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
     const std::string set = CopyOfSet(), tiledata = set + "/TILEDATA.MUL";
     const auto before = ReadFileBytes(tiledata);
-    for (const std::vector<std::string>& refused :
-         {std::vector<std::string>{"weight=300"}, {"gump=65536"}, {"height=x"}, {"name=twenty-one characters"}, {"layer=1", "weight=256"}}) {
+    for (const std::vector<std::string>& refused : {std::vector<std::string>{"weight=300"},
+                                                    {"gump=65536"},
+                                                    {"height=x"},
+                                                    {"name=twenty-one characters"},
+                                                    {"layer=1", "weight=256"}}) {
         std::vector<std::string> args{"tile", "5", "--set"};
         args.insert(args.end(), refused.begin(), refused.end());
         EXPECT_EQ(CliIn(set, args).code, 1) << refused.back();
@@ -175,10 +180,12 @@ TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
     EXPECT_TRUE(ReadFileBytes(tiledata) == before);
 
     // Tile 5 carries bytes the editor never interprets; they stay as they were.
-    const CliResult r = CliIn(set, {"tile", "5", "--set", "name=twenty characters!", "weight=-1", "gump=$1234", "flags=$80000001", "height=255"});
+    const CliResult r =
+        CliIn(set, {"tile", "5", "--set", "name=twenty characters!", "weight=-1", "gump=$1234", "flags=$80000001", "height=255"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"tile\":5,\"name\":\"twenty characters!\",\"flags\":2147483649,\"weight\":255,\"layer\":0,\"class\":0,"
-                     "\"gump\":4660,\"hue\":0,\"height\":255}\n");
+    EXPECT_EQ(r.out,
+              "{\"tile\":5,\"name\":\"twenty characters!\",\"flags\":2147483649,\"weight\":255,\"layer\":0,\"class\":0,"
+              "\"gump\":4660,\"hue\":0,\"height\":255}\n");
     const auto after = ReadFileBytes(tiledata);
     ASSERT_EQ(after.size(), before.size());
     const auto at = static_cast<std::size_t>(TileRecordOffset(5));
