@@ -127,7 +127,10 @@ Parsed ParseArgs(Args args, std::initializer_list<const char*> known) {
 int RunSample(Args args) {
     if (args.size() != 1) return UsageError("sample needs one folder");
     std::string error;
-    if (!WriteSampleDataSet(args[0], &error)) {
+    Progress progress("drawing tiles", sample::kTileCount);
+    const bool written = WriteSampleDataSet(args[0], &error, [&](int done, int) { progress.Step(done); });
+    progress.Finish();
+    if (!written) {
         Report(error);
         return kFailed;
     }

@@ -70,7 +70,7 @@ Progress::Progress(std::string label, int total)
     : label_(std::move(label)), total_(total), shown_(TESS_ISATTY(TESS_FILENO(stderr)) != 0) {}
 
 void Progress::Step(int done) {
-    if (shown_ && (done % 64 == 0 || done == total_)) std::fprintf(stderr, "\r%s %d/%d", label_.c_str(), done, total_);
+    if (shown_ && (done % 256 == 0 || done == total_)) std::fprintf(stderr, "\r%s %d/%d", label_.c_str(), done, total_);
 }
 
 void Progress::Finish() {

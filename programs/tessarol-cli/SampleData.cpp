@@ -425,12 +425,13 @@ struct ArtFiles {
     Bytes index;
 };
 
-ArtFiles BuildArt(Encoding& encoding) {
+ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progress) {
     ArtFiles files;
     files.index.assign(static_cast<std::size_t>(kStaticArtIndexStart), 0xFF);  // entries never read
     files.index.reserve(files.index.size() + static_cast<std::size_t>(kTileCount) * kArtIndexEntrySize);
     files.art.reserve(48u << 20);
     for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
+        if (progress && tile % 256 == 0) progress(tile, kTileCount);
         if (tile >= kFirstUnusedTile) {
             Put32(files.index, 0xFFFFFFFF);
             Put32(files.index, 0xFFFFFFFF);
@@ -565,7 +566,7 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::strin
 }  // namespace
 }  // namespace sample
 
-bool WriteSampleDataSet(const std::string& dir, std::string* error) {
+bool WriteSampleDataSet(const std::string& dir, std::string* error, const std::function<void(int, int)>& progress) {
     using namespace sample;
     std::error_code ec;
     const std::filesystem::path folder(dir);
@@ -576,7 +577,7 @@ bool WriteSampleDataSet(const std::string& dir, std::string* error) {
     }
     const std::string config = "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\nanimdata.mul\n";
     Encoding encoding;
-    const ArtFiles art = BuildArt(encoding);
+    const ArtFiles art = BuildArt(encoding, progress);
     const Bytes animData = BuildAnimData();
     const Bytes verdata = BuildVerdata(animData, encoding);
     if (encoding.refusedTile) {

@@ -9,13 +9,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tess {
 
 // Writes the demo data set into `dir`, creating it when needed; existing files of
 // the same names are replaced. False with *error set when a file cannot be written.
-bool WriteSampleDataSet(const std::string& dir, std::string* error);
+// `progress`, when given, hears now and then how many of the tiles are drawn.
+bool WriteSampleDataSet(const std::string& dir, std::string* error,
+                        const std::function<void(int done, int total)>& progress = {});
 
 namespace sample {
 
