@@ -3,10 +3,12 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -120,9 +122,9 @@ Parsed ParseArgs(Args args, std::initializer_list<const char*> known) {
     return p;
 }
 
-// sample -------------------------------------------------------------------------
-
 }  // namespace
+
+// sample -------------------------------------------------------------------------
 
 int RunSample(Args args) {
     if (args.size() != 1) return UsageError("sample needs one folder");
