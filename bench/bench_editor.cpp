@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
+#include "platform/QtClipboard.h"
 #include "programs/tessarol-cli/SampleData.h"
 #include "programs/tessarol/TessarolForm.h"
 
@@ -39,7 +40,7 @@ struct Bench {
             std::exit(1);
         }
         std::filesystem::current_path(folder);
-        form = std::make_unique<tess::TForm1>(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps());
+        form = std::make_unique<tess::TForm1>(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps(), clipboard);
         form->show();
         QApplication::processEvents();
     }
@@ -68,6 +69,7 @@ struct Bench {
     std::filesystem::path folder;
     tess::SilentMessages messages;
     NoDialogs dialogs;
+    tess::QtClipboard clipboard;
     std::unique_ptr<tess::TForm1> form;
 };
 

@@ -20,8 +20,6 @@ public:
     virtual void OnTileSelected(std::int32_t row, const QString& numberText) = 0;
     // Whether the row whose column 1 reads `numberText` is painted yellow.
     virtual bool IsTileAnimated(const QString& numberText) const = 0;
-    // The popup menu offers "copy to clipboard" only when the animation editor is there.
-    virtual bool OffersCopyToClipboard() const { return true; }
     // Called by FormDestroy after the data files are closed.
     virtual void OnFormDestroy() {}
 };

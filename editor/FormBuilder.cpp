@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -48,9 +49,9 @@ QFont ControlFontOf(ControlFont kind) {
     return FormFont();
 }
 
-QWidget* Create(const ControlSpec& spec, QWidget* parent) {
-    const QString caption = QString::fromUtf8(spec.caption);
-    switch (spec.kind) {
+QWidget* Create(const ControlDescription& control, QWidget* parent) {
+    const QString caption = QString::fromUtf8(control.caption);
+    switch (control.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(caption, parent);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -59,7 +60,7 @@ QWidget* Create(const ControlSpec& spec, QWidget* parent) {
         case ControlKind::Edit: return new QLineEdit(parent);
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(caption, parent);
-            box->setChecked(spec.checked);
+            box->setChecked(control.checked);
             return box;
         }
         case ControlKind::BitButton: {
@@ -108,25 +109,38 @@ void SetGlyph(QWidget* widget, Glyph glyph) {
 FormControls BuildControls(QWidget* client, const FormDescription& form) {
     FormControls built;
     std::vector<std::pair<int, QWidget*>> tabbed;
-    for (const ControlSpec& spec : form.controls) {
+    for (const ControlDescription& control : form.controls) {
         QWidget* parent = client;
-        if (spec.parent) parent = built.widgets.value(QString::fromLatin1(spec.parent), client);
-        QWidget* widget = Create(spec, parent);
-        widget->setObjectName(QString::fromLatin1(spec.name));
-        widget->setFont(ControlFontOf(spec.font));
-        widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+        if (control.parent) parent = built.widgets.value(QString::fromLatin1(control.parent), client);
+        QWidget* widget = Create(control, parent);
+        widget->setObjectName(QString::fromLatin1(control.name));
+        widget->setFont(ControlFontOf(control.font));
+        widget->setGeometry(control.left, control.top, control.width, control.height);
         // Captions grow to the right rather than being cut, as an auto-sized label does.
-        if (spec.kind == ControlKind::Label || spec.kind == ControlKind::CheckBox)
-            widget->resize(std::max(spec.width, widget->sizeHint().width()), spec.height);
-        widget->setEnabled(spec.enabled);
-        if (form.showHints && spec.hint[0] != '\0') widget->setToolTip(QString::fromUtf8(spec.hint));
-        SetGlyph(widget, spec.glyph);
-        if (spec.tabOrder >= 0) tabbed.emplace_back(spec.tabOrder, widget);
+        if (control.kind == ControlKind::Label || control.kind == ControlKind::CheckBox)
+            widget->resize(std::max(control.width, widget->sizeHint().width()), control.height);
+        widget->setEnabled(control.enabled);
+        if (form.showHints && control.hint[0] != '\0') widget->setToolTip(QString::fromUtf8(control.hint));
+        SetGlyph(widget, control.glyph);
+        if (control.tabOrder >= 0) tabbed.emplace_back(control.tabOrder, widget);
         built.widgets.insert(widget->objectName(), widget);
     }
     std::stable_sort(tabbed.begin(), tabbed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < tabbed.size(); ++i) QWidget::setTabOrder(tabbed[i - 1].second, tabbed[i].second);
     return built;
+}
+
+QMenu* BuildPopupMenu(QWidget* owner, const FormDescription& form) {
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    // A menu is a window of its own and does not take the form's font by itself.
+    menu->setFont(FormFont());
+    for (const MenuItemDescription& item : form.popupMenu) {
+        const QString caption = QString::fromUtf8(item.caption);
+        QAction* action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(item.name));
+    }
+    return menu;
 }
 
 }  // namespace tess

@@ -8,6 +8,8 @@
 
 #include "editor/FormDescription.h"
 
+class QMenu;
+
 namespace tess {
 
 class FormControls {
@@ -27,5 +29,9 @@ QFont FormFont();
 // in table order, with its object name, geometry, caption, hint (as tooltip when
 // `form.showHints`), initial state, font and glyph; then chains the tab order.
 FormControls BuildControls(QWidget* client, const FormDescription& form);
+
+// Creates the popup menu PopupMenu1, owned by `owner`, with the items of
+// `form.popupMenu` as actions named after them (separators too); no shortcuts.
+QMenu* BuildPopupMenu(QWidget* owner, const FormDescription& form);
 
 }  // namespace tess

@@ -25,7 +25,7 @@ enum class Glyph { None, Go, Animations, Floppy, RedCross, OpenFolder, Door };
 
 enum class ControlFont { Form, SmallSerif, Bold };
 
-struct ControlSpec {
+struct ControlDescription {
     ControlKind kind;
     const char* name;
     int left, top, width, height;
@@ -40,41 +40,48 @@ struct ControlSpec {
 };
 
 // Row builders, so a table reads like the form it describes.
-constexpr ControlSpec LabelAt(const char* name, int l, int t, int w, int h, const char* caption,
-                              const char* hint = "") {
+constexpr ControlDescription LabelAt(const char* name, int l, int t, int w, int h, const char* caption,
+                                     const char* hint = "") {
     return {ControlKind::Label, name, l, t, w, h, caption, hint, -1, true, false, Glyph::None, ControlFont::Form, nullptr};
 }
-constexpr ControlSpec EditAt(const char* name, int l, int t, int w, int h, int tabOrder, bool enabled = true,
-                             const char* hint = "") {
+constexpr ControlDescription EditAt(const char* name, int l, int t, int w, int h, int tabOrder, bool enabled = true,
+                                    const char* hint = "") {
     return {ControlKind::Edit, name, l, t, w, h, "", hint, tabOrder, enabled, false, Glyph::None, ControlFont::Form, nullptr};
 }
-constexpr ControlSpec CheckBoxAt(const char* name, int l, int t, int w, int h, const char* caption, int tabOrder,
-                                 bool enabled, bool checked, const char* hint = "",
-                                 ControlFont font = ControlFont::Form) {
+constexpr ControlDescription CheckBoxAt(const char* name, int l, int t, int w, int h, const char* caption, int tabOrder,
+                                        bool enabled, bool checked, const char* hint = "",
+                                        ControlFont font = ControlFont::Form) {
     return {ControlKind::CheckBox, name, l, t, w, h, caption, hint, tabOrder, enabled, checked, Glyph::None, font, nullptr};
 }
-constexpr ControlSpec FlagBoxAt(const char* name, int l, int t, int w, const char* caption, int tabOrder) {
+constexpr ControlDescription FlagBoxAt(const char* name, int l, int t, int w, const char* caption, int tabOrder) {
     return CheckBoxAt(name, l, t, w, 17, caption, tabOrder, true, false, "", ControlFont::SmallSerif);
 }
-constexpr ControlSpec BitButtonAt(const char* name, int l, int t, int w, int h, const char* caption, int tabOrder,
-                                  bool enabled, Glyph glyph, const char* hint = "") {
+constexpr ControlDescription BitButtonAt(const char* name, int l, int t, int w, int h, const char* caption, int tabOrder,
+                                         bool enabled, Glyph glyph, const char* hint = "") {
     return {ControlKind::BitButton, name, l, t, w, h, caption, hint, tabOrder, enabled, false, glyph, ControlFont::Form, nullptr};
 }
-constexpr ControlSpec SpeedButtonAt(const char* name, int l, int t, int w, int h, Glyph glyph, const char* hint,
-                                    const char* parent = nullptr) {
+constexpr ControlDescription SpeedButtonAt(const char* name, int l, int t, int w, int h, Glyph glyph, const char* hint,
+                                           const char* parent = nullptr) {
     return {ControlKind::SpeedButton, name, l, t, w, h, "", hint, -1, true, false, glyph, ControlFont::Form, parent};
 }
-constexpr ControlSpec ControlAt(ControlKind kind, const char* name, int l, int t, int w, int h, int tabOrder = -1,
-                                const char* hint = "") {
+constexpr ControlDescription ControlAt(ControlKind kind, const char* name, int l, int t, int w, int h, int tabOrder = -1,
+                                       const char* hint = "") {
     return {kind, name, l, t, w, h, "", hint, tabOrder, true, false, Glyph::None, ControlFont::Form, nullptr};
 }
+
+// An item of the picture's popup menu; the caption "-" makes a separator.
+struct MenuItemDescription {
+    const char* name;
+    const char* caption;
+};
 
 struct FormDescription {
     Program program;
     const char* caption;
     int left, top, outerWidth, outerHeight;
     bool showHints;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlDescription> controls;
+    std::span<const MenuItemDescription> popupMenu = {};  // PopupMenu1 of Image1, in menu order
 };
 
 }  // namespace tess

@@ -13,6 +13,9 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <utility>
+
+#include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
@@ -20,6 +23,8 @@
 #include "editor/AnimationEditorHooks.h"
 #include "editor/PictureBox.h"
 #include "editor/TileList.h"
+#include "patching/PatchCommands.h"
+#include "platform/Clipboard.h"
 #include "platform/Messages.h"
 #include "platform/ParseInt.h"
 #include "platform/QtBitmap.h"
@@ -42,12 +47,14 @@ std::int32_t ParsedOr(const QLineEdit* edit, std::int32_t fallback) {
 
 }  // namespace
 
-TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs, FileOps& fileOps, QWidget* parent)
+TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs, FileOps& fileOps,
+               Clipboard& clipboard, QWidget* parent)
     : QMainWindow(parent),
       form_(form),
       messages_(messages),
       dialogs_(dialogs),
       fileOps_(fileOps),
+      clipboard_(clipboard),
       state_(messages, form.program) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(form.caption));
@@ -57,6 +64,7 @@ TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
     controls_ = BuildControls(client, form);
+    PopupMenu1 = BuildPopupMenu(this, form);
     FindControls();
     move(form.left, form.top);
     resize(form.outerWidth - kFrameWidth, form.outerHeight - kFrameHeight);
@@ -121,6 +129,14 @@ void TForm1::FindControls() {
     for (int bit = 0; bit < 32; ++bit)
         FlagBoxes[static_cast<std::size_t>(bit)] =
             controls_.Find<QCheckBox>(QStringLiteral("CheckBox%1").arg(FlagBoxNumber(bit)).toLatin1().constData());
+    const auto item = [this](const char* name) { return PopupMenu1->findChild<QAction*>(QString::fromLatin1(name)); };
+    Savebitmap1 = item("Savebitmap1");
+    SaveasDAT1 = item("SaveasDAT1");
+    openBMP1 = item("openBMP1");
+    patchtoVERDATA1 = item("patchtoVERDATA1");
+    patchandkeepDAT1 = item("patchandkeepDAT1");
+    Pastebitmap1 = item("Pastebitmap1");
+    c1 = item("c1");
 }
 
 void TForm1::ConnectHandlers() {
@@ -163,7 +179,25 @@ void TForm1::ConnectHandlers() {
     connect(escape, &QShortcut::activated, this, [this] {
         if (BitBtn2->isEnabled()) BitBtn2->click();
     });
-    connect(Image1, &PictureBox::contextMenuRequested, this, &TForm1::pictureContextMenu);
+    ConnectPopupMenu();
+}
+
+void TForm1::ConnectPopupMenu() {
+    connect(Image1, &PictureBox::contextMenuRequested, PopupMenu1, [this](const QPoint& globalPos) {
+        PopupMenu1->popup(globalPos);
+    });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+    const std::pair<QAction*, void (TForm1::*)()> handlers[] = {
+        {Savebitmap1, &TForm1::FileSaveAs},
+        {SaveasDAT1, &TForm1::SaveasDAT1Click},
+        {openBMP1, &TForm1::OpenPicture},
+        {patchtoVERDATA1, &TForm1::patchtoVERDATA1Click},
+        {patchandkeepDAT1, &TForm1::patchandkeepDAT1Click},
+        {Pastebitmap1, &TForm1::Pastebitmap1Click},
+        {c1, &TForm1::c1Click},
+    };
+    for (const auto& [action, handler] : handlers)
+        if (action) connect(action, &QAction::triggered, this, handler);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -199,7 +233,7 @@ void TForm1::SpeedButton1Click() {
     list.BeginBulkUpdate();
     const LoadSinks sinks{
         [this](std::int32_t n, const TileRecord& record) { FillTileRow(n, record); },
-        [&list](std::int32_t row) { list.Mark(row); },
+        [this](std::int32_t row) { MarkTile(row); },
     };
     LoadDataFiles(state_, sinks);
     list.EndBulkUpdate();
@@ -211,9 +245,7 @@ void TForm1::Button1Click() {
     StringGrid1->viewport()->update();
 }
 
-void TForm1::FileSaveAs() {
-    // Saving the shown picture as a bitmap file comes with the bitmap commands.
-}
+void TForm1::FileSaveAs() { tess::FileSaveAs(state_, dialogs_); }
 
 void TForm1::FileExit() { close(); }
 
@@ -386,6 +418,55 @@ void TForm1::Checkvdest() {
     // Empty, or a tile number from 0 to 16384; a negative number is above 16384 as unsigned.
     const std::int32_t value = ParsedOr(vdest, 16385);
     if (static_cast<std::uint32_t>(value) > 16384u) vdest->setText(QString());
+}
+
+// ---- the popup menu of the picture box ----
+
+void TForm1::PopupMenu1Popup() {
+    const PopupStates states = tess::PopupMenu1Popup(state_.Picture, clipboard_.HasBitmap());
+    // "open .BMP" keeps the state the form gave it.
+    const std::pair<QAction*, bool> items[] = {
+        {Savebitmap1, states.Savebitmap1},
+        {SaveasDAT1, states.SaveasDAT1},
+        {patchtoVERDATA1, states.patchtoVERDATA1},
+        {patchandkeepDAT1, states.patchandkeepDAT1},
+        {Pastebitmap1, states.Pastebitmap1},
+        {c1, states.c1},
+    };
+    for (const auto& [action, enabled] : items)
+        if (action) action->setEnabled(enabled);
+}
+
+void TForm1::c1Click() { tess::c1Click(state_, clipboard_); }
+
+// The commands below that encode the picture leave it converted to 24 bits per
+// pixel, and the others may replace it: each shows it again afterwards.
+
+void TForm1::SaveasDAT1Click() {
+    tess::SaveasDAT1Click(state_, dialogs_, fileOps_);
+    PictureChanged();
+}
+
+void TForm1::OpenPicture() {
+    tess::OpenPicture(state_, dialogs_);
+    PictureChanged();
+}
+
+void TForm1::patchtoVERDATA1Click() {
+    tess::patchtoVERDATA1Click(state_, vdest->text().toStdString(), fileOps_,
+                               [this](std::int32_t row) { MarkTile(row); });
+    PictureChanged();
+}
+
+void TForm1::patchandkeepDAT1Click() {
+    tess::patchandkeepDAT1Click(state_, vdest->text().toStdString(), dialogs_, fileOps_,
+                                [this](std::int32_t row) { MarkTile(row); });
+    PictureChanged();
+}
+
+void TForm1::Pastebitmap1Click() {
+    tess::Pastebitmap1Click(state_, clipboard_);
+    PictureChanged();
 }
 
 }  // namespace tess

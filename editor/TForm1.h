@@ -1,7 +1,8 @@
 #pragma once
 // The main window of both editors, built from a program's form description:
-// the load, the tile list with goto and selection, the picture box and the tile
-// property editor. Handlers carry the names of the form's events.
+// the load, the tile list with goto and selection, the picture box with its popup
+// menu of picture and patch commands, and the tile property editor. Handlers carry
+// the names of the form's events.
 
 #include <QMainWindow>
 #include <QPoint>
@@ -22,6 +23,7 @@ class QToolButton;
 namespace tess {
 
 class AnimationEditorHooks;
+class Clipboard;
 class Dialogs;
 class FileOps;
 class Messages;
@@ -35,13 +37,14 @@ class TForm1 : public QMainWindow {
 public:
     // The seams are lent by the program (or a test) and must outlive the window.
     TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs, FileOps& fileOps,
-           QWidget* parent = nullptr);
+           Clipboard& clipboard, QWidget* parent = nullptr);
     ~TForm1() override;  // runs FormDestroy
 
     ProgramState& State() { return state_; }
     Messages& MessageSeam() { return messages_; }
     Dialogs& DialogSeam() { return dialogs_; }
     FileOps& FileOpsSeam() { return fileOps_; }
+    Clipboard& ClipboardSeam() { return clipboard_; }
     TileListModel& TileList();
     const FormControls& Controls() const { return controls_; }
 
@@ -50,7 +53,7 @@ public:
 
     // Shows state.Picture again after anything changed it.
     void PictureChanged();
-    // The "*" of a patched tile, for the writers that re-read VERDATA.MUL's index.
+    // The "*" of a patched tile, for the load and the writers that re-read VERDATA.MUL's index.
     void MarkTile(std::int32_t row);
 
     // Event handlers.
@@ -70,6 +73,14 @@ public:
     void BitBtn1Click();        // Save
     void BitBtn2Click();        // Cancel
     void Checkvdest();
+    // The popup menu of the picture box.
+    void PopupMenu1Popup();     // sets the items' enabled states before it opens
+    void SaveasDAT1Click();
+    void OpenPicture();
+    void patchtoVERDATA1Click();
+    void patchandkeepDAT1Click();
+    void Pastebitmap1Click();
+    void c1Click();
 
     QPoint LastPressPoint;
 
@@ -97,10 +108,14 @@ public:
     QAction* FileOpenItem = nullptr;
     QAction* FileSaveAsItem = nullptr;
     QAction* FileExitItem = nullptr;
-
-signals:
-    // A right click on the picture box (the popup menu's place).
-    void pictureContextMenu(const QPoint& globalPos);
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Savebitmap1 = nullptr;
+    QAction* SaveasDAT1 = nullptr;
+    QAction* openBMP1 = nullptr;
+    QAction* patchtoVERDATA1 = nullptr;
+    QAction* patchandkeepDAT1 = nullptr;
+    QAction* Pastebitmap1 = nullptr;
+    QAction* c1 = nullptr;  // null where the form has no "copy to clipboard"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +124,7 @@ private:
     void BuildMenu();
     void FindControls();
     void ConnectHandlers();
+    void ConnectPopupMenu();
     void ShowSelectedPicture(std::int32_t row);
     void DrawNoPictureText();
     void SetEditorButtons(bool enabled);
@@ -118,6 +134,7 @@ private:
     Messages& messages_;
     Dialogs& dialogs_;
     FileOps& fileOps_;
+    Clipboard& clipboard_;
     ProgramState state_;
     FormControls controls_;
     AnimationEditorHooks* animation_ = nullptr;

@@ -8,7 +8,7 @@ namespace {
 
 // Controls in creation order: a bevel comes before the controls it encloses, so it stays behind them.
 // The lower part of the window (client rows 352 to 536) is left to the animation editor.
-constexpr auto kControls = std::to_array<ControlSpec>({
+constexpr auto kControls = std::to_array<ControlDescription>({
     SpeedButtonAt("SpeedButton1", 0, 0, 33, 25, Glyph::Go, "Start loading the data"),
     SpeedButtonAt("SpeedButton2", 40, 0, 121, 25, Glyph::Animations, "Load the animations section"),
     LabelAt("Label1", 16, 35, 66, 13, "Goto Number:"),
@@ -76,7 +76,21 @@ constexpr auto kControls = std::to_array<ControlSpec>({
     LabelAt("Label10", 704, 316, 51, 13, "(0 - 16384)"),
 });
 
-constexpr FormDescription kForm{Program::Tessarol, "Quelmont Static Art Patcher", 192, 103, 796, 595, true, kControls};
+// The picture's popup menu; "copy to clipboard" is the full editor's own.
+constexpr auto kPopupMenu = std::to_array<MenuItemDescription>({
+    {"Savebitmap1", "Save bitmap"},
+    {"SaveasDAT1", "Save as .DAT"},
+    {"openBMP1", "open .BMP"},
+    {"N2", "-"},
+    {"patchtoVERDATA1", "patch to VERDATA"},
+    {"patchandkeepDAT1", "patch and keep DAT"},
+    {"N3", "-"},
+    {"Pastebitmap1", "Paste bitmap"},
+    {"c1", "copy to clipboard"},
+});
+
+constexpr FormDescription kForm{Program::Tessarol, "Quelmont Static Art Patcher", 192, 103, 796, 595, true, kControls,
+                                kPopupMenu};
 
 }  // namespace
 

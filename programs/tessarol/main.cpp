@@ -1,9 +1,13 @@
-// The full editor. Started with `--screenshot OUT.png [--select N]`, or where no
-// display is available, it loads the data set of the working directory, shows a
-// tile, saves a picture of the window and exits (for developers and the run command).
+// The full editor. Started with `--screenshot OUT.png [--select N] [--popup]`, or
+// where no display is available, it loads the data set of the working directory,
+// shows a tile (with --popup: and the picture's popup menu over it), saves a
+// picture of the window and exits (for developers and the run command).
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QStringList>
@@ -13,10 +17,12 @@
 #include <iostream>
 #include <optional>
 
+#include "editor/PictureBox.h"
 #include "editor/TForm1.h"
 #include "editor/TileList.h"
 #include "platform/FileOps.h"
 #include "platform/ParseInt.h"
+#include "platform/QtClipboard.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtMessages.h"
 #include "programs/tessarol/TessarolForm.h"
@@ -46,6 +52,7 @@ bool HasDisplay() {
 struct ScreenshotRequest {
     QString path;
     std::optional<int> select;
+    bool popup = false;
 };
 
 std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv, bool& usageError) {
@@ -59,6 +66,9 @@ std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv,
             if (!request) request.emplace();
             request->select = tess::ParseInteger(argv[++i]);
             if (!request->select) usageError = true;
+        } else if (arg == "--popup") {
+            if (!request) request.emplace();
+            request->popup = true;
         } else {
             usageError = true;
         }
@@ -66,10 +76,21 @@ std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv,
     return request;
 }
 
+// The window's contents with an open popup menu drawn over them where it stands.
+QImage WindowPicture(tess::TForm1& window) {
+    QImage picture = window.grab().toImage();
+    if (window.PopupMenu1->isVisible()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(window.PopupMenu1->pos() - window.mapToGlobal(QPoint(0, 0)), window.PopupMenu1->grab());
+    }
+    return picture;
+}
+
 int RunScreenshot(const ScreenshotRequest& request) {
     PrintedMessages messages;
     tess::QtDialogs dialogs;
-    tess::TForm1 Form1(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps());
+    tess::QtClipboard clipboard;
+    tess::TForm1 Form1(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps(), clipboard);
     Form1.show();
     QApplication::processEvents();
     Form1.SpeedButton1Click();
@@ -84,8 +105,15 @@ int RunScreenshot(const ScreenshotRequest& request) {
     Form1.Edit1->setText(QString::number(row));
     Form1.Edit1KeyDown();
     QApplication::processEvents();
+    if (request.popup) {
+        // A right click on the picture, as the user opens the menu.
+        const QPoint at(40, 40);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, Form1.Image1->mapToGlobal(at));
+        QApplication::sendEvent(Form1.Image1, &click);
+        QApplication::processEvents();
+    }
     const QString path = request.path.isEmpty() ? QStringLiteral("tessarol-screenshot.png") : request.path;
-    if (!Form1.grab().save(path, "PNG")) {
+    if (!WindowPicture(Form1).save(path, "PNG")) {
         std::cerr << "cannot write " << path.toStdString() << '\n';
         return 1;
     }
@@ -99,7 +127,7 @@ int main(int argc, char** argv) {
     bool usageError = false;
     std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
     if (usageError) {
-        std::cerr << "usage: tessarol [--screenshot OUT.png [--select N]]\n";
+        std::cerr << "usage: tessarol [--screenshot OUT.png [--select N] [--popup]]\n";
         return 2;
     }
     if (!HasDisplay()) {
@@ -114,7 +142,9 @@ int main(int argc, char** argv) {
 
     tess::QtMessages messages;
     tess::QtDialogs dialogs;
-    tess::TForm1 Form1(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps());
+    tess::QtClipboard clipboard;
+    tess::TForm1 Form1(tess::TessarolForm(), messages, dialogs, tess::SystemFileOps(), clipboard);
+    dialogs.SetParent(&Form1);
     Form1.show();
     return QApplication::exec();
 }

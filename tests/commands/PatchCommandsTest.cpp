@@ -9,9 +9,9 @@
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
-#include "tests/commands/ScriptedDialogs.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/RecordingMessages.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {

@@ -15,8 +15,9 @@
 #include "datafiles/ProgramState.h"
 #include "platform/QtBmpReader.h"
 #include "platform/QtClipboard.h"
-#include "tests/commands/ScriptedDialogs.h"
+#include "tests/support/FakeClipboard.h"
 #include "tests/support/RecordingMessages.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
@@ -257,14 +258,6 @@ TEST_F(PictureCommandsTest, SaveAsReportsAFileThatCannotBeCreated) {
     FileSaveAs(state, dialogs);
     EXPECT_EQ(messages.messages, (std::vector<RecordedMessage>{{Kind::Platform, "Cannot create file " + path, ""}}));
 }
-
-class FakeClipboard final : public Clipboard {
-public:
-    bool HasBitmap() override { return content.has_value(); }
-    std::optional<Bitmap> GetBitmap() override { return content; }
-    void SetBitmap(const Bitmap& bitmap) override { content = bitmap; }
-    std::optional<Bitmap> content;
-};
 
 TEST_F(PictureCommandsTest, PasteTakesTheClipboardBitmapAtAnySize) {
     FakeClipboard clipboard;

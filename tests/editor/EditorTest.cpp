@@ -1,8 +1,10 @@
 // The tessarol window driven as a user would: real mouse and key events on the
 // offscreen platform, in a scratch folder holding a small data set.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,16 +14,20 @@
 #include <filesystem>
 #include <memory>
 
+#include "artexchange/ArtEncoder.h"
 #include "datafiles/ConfigFile.h"
 #include "editor/AnimationEditorHooks.h"
 #include "editor/PictureBox.h"
 #include "editor/TForm1.h"
 #include "editor/TileList.h"
+#include "platform/BmpFile.h"
 #include "platform/FileOps.h"
 #include "platform/QtBitmap.h"
+#include "platform/QtBmpReader.h"
 #include "programs/tessarol/TessarolForm.h"
-#include "tests/commands/ScriptedDialogs.h"
 #include "tests/datafiles/DataFixtures.h"
+#include "tests/support/FakeClipboard.h"
+#include "tests/support/ScriptedDialogs.h"
 #ifdef TESSAROL_HAVE_SAMPLE
 #include "programs/tessarol-cli/SampleData.h"
 #endif
@@ -102,6 +108,15 @@ private slots:
     void vdest_data();
     void vdest();
 
+    void popupMenuItems();
+    void popupEnabling_data();
+    void popupEnabling();
+    void patchFromTheWindow_data();
+    void patchFromTheWindow();
+    void patchNeedsADestination_data();
+    void patchNeedsADestination();
+    void clipboardAndBitmapFiles();
+
 #ifdef TESSAROL_HAVE_SAMPLE
     void demoDataSet();
 #endif
@@ -115,11 +130,14 @@ private:
     static void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
     bool EditorButtonsEnabled() const;
     Bitmap Picture() { return form->State().Picture; }
+    void OpenPopup();
+    void ClickItem(const char* name);
 
     std::unique_ptr<TempDir> dir;
     std::filesystem::path previousDir;
     RecordingMessages messages;
     ScriptedDialogs dialogs;
+    FakeClipboard clipboard;
     RecordingHooks hooks;
     std::unique_ptr<TForm1> form;
 };
@@ -129,8 +147,10 @@ void EditorTest::init() {
     previousDir = std::filesystem::current_path();
     std::filesystem::current_path(dir->Folder());
     messages.messages.clear();
+    dialogs = ScriptedDialogs();
+    clipboard.content.reset();
     hooks = RecordingHooks();
-    form = std::make_unique<TForm1>(TessarolForm(), messages, dialogs, SystemFileOps());
+    form = std::make_unique<TForm1>(TessarolForm(), messages, dialogs, SystemFileOps(), clipboard);
     form->SetAnimationHooks(&hooks);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -183,6 +203,24 @@ void EditorTest::Paste(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     edit->insert(text);
+}
+
+// A right click on the picture, delivered through the window as the platform delivers it.
+void EditorTest::OpenPopup() {
+    QSignalSpy aboutToShow(form->PopupMenu1, &QMenu::aboutToShow);
+    const QPoint at = form->Image1->mapTo(form.get(), QPoint(40, 40));
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, at);
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QCOMPARE(aboutToShow.count(), 1);
+}
+
+// A click on an item of the open popup menu.
+void EditorTest::ClickItem(const char* name) {
+    QMenu* menu = form->PopupMenu1;
+    auto* item = menu->findChild<QAction*>(name);
+    QVERIFY(item && menu->isVisible() && item->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QVERIFY(!menu->isVisible());
 }
 
 bool EditorTest::EditorButtonsEnabled() const {
@@ -671,6 +709,206 @@ void EditorTest::vdest() {
     form->vdest->end(false);
     QTest::keyClicks(form->vdest, typed);
     QCOMPARE(form->vdest->text(), shown);
+}
+
+// ---- the picture's popup menu ----
+
+void EditorTest::popupMenuItems() {
+    const QList<QAction*> items = form->PopupMenu1->actions();
+    const QStringList names{"Savebitmap1", "SaveasDAT1", "openBMP1", "N2", "patchtoVERDATA1",
+                            "patchandkeepDAT1", "N3", "Pastebitmap1", "c1"};
+    const QStringList captions{"Save bitmap", "Save as .DAT", "open .BMP", "", "patch to VERDATA",
+                               "patch and keep DAT", "", "Paste bitmap", "copy to clipboard"};
+    QCOMPARE(items.size(), names.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i]->objectName(), names[i]);
+        QCOMPARE(items[i]->text(), captions[i]);
+        QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
+        QVERIFY(items[i]->shortcut().isEmpty());
+    }
+
+    // Opened at the pointer, its states set anew at every opening.
+    form->move(0, 0);
+    OpenPopup();
+    QCOMPARE(form->PopupMenu1->pos(), form->Image1->mapToGlobal(QPoint(40, 40)));
+    QVERIFY(!form->patchtoVERDATA1->isEnabled());
+    QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
+    QVERIFY(!form->PopupMenu1->isVisible());
+    Load();
+    ClickCell(kPlainTile);
+    OpenPopup();
+    QVERIFY(form->patchtoVERDATA1->isEnabled());
+
+    // The items are the form's: a form without "copy to clipboard" has none.
+    static const MenuItemDescription withoutCopy[] = {{"openBMP1", "open .BMP"}, {"Pastebitmap1", "Paste bitmap"}};
+    FormDescription other = TessarolForm();
+    other.popupMenu = withoutCopy;
+    TForm1 second(other, messages, dialogs, SystemFileOps(), clipboard);
+    QCOMPARE(second.PopupMenu1->actions().size(), 2);
+    QVERIFY(second.c1 == nullptr && second.Savebitmap1 == nullptr);
+    second.PopupMenu1Popup();
+}
+
+void EditorTest::popupEnabling_data() {
+    QTest::addColumn<int>("row");  // -1: nothing selected, the blank picture
+    QTest::addColumn<bool>("clipboardBitmap");
+    QTest::addColumn<QStringList>("enabled");
+
+    const QStringList picture{"Savebitmap1", "SaveasDAT1", "openBMP1", "patchtoVERDATA1", "patchandkeepDAT1", "c1"};
+    QTest::newRow("blank picture") << -1 << false << QStringList{"openBMP1"};
+    QTest::newRow("blank picture, clipboard bitmap") << -1 << true << QStringList{"openBMP1", "Pastebitmap1"};
+    QTest::newRow("tile shown, clipboard bitmap") << kPlainTile << true << picture + QStringList{"Pastebitmap1"};
+    QTest::newRow("tile shown, no clipboard bitmap") << kPlainTile << false << picture;
+    QTest::newRow("no picture defined") << kBrokenTile << false << QStringList{"openBMP1"};
+}
+
+void EditorTest::popupEnabling() {
+    QFETCH(int, row);
+    QFETCH(bool, clipboardBitmap);
+    QFETCH(QStringList, enabled);
+    Load();
+    if (row >= 0) ClickCell(row);
+    if (clipboardBitmap) clipboard.content = Bitmap(20, 10, PixelFormat::Bits24);
+    // Each item starts in the state it must leave; "open .BMP" is never changed.
+    const QList<QAction*> items = form->PopupMenu1->actions();
+    for (QAction* item : items)
+        if (item->objectName() != QLatin1String("openBMP1")) item->setEnabled(!enabled.contains(item->objectName()));
+
+    OpenPopup();
+
+    for (QAction* item : items)
+        if (!item->isSeparator()) QCOMPARE(item->isEnabled(), enabled.contains(item->objectName()));
+}
+
+void EditorTest::patchFromTheWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("fromBitmapFile");  // else the selected tile's own picture
+    QTest::addColumn<int>("destination");      // -1: the selected tile, as the selection wrote it
+
+    QTest::newRow("patch to VERDATA, the tile onto itself") << "patchtoVERDATA1" << false << -1;
+    QTest::newRow("open .BMP, patch to VERDATA onto another tile") << "patchtoVERDATA1" << true << 20;
+    QTest::newRow("patch and keep DAT onto another tile") << "patchandkeepDAT1" << false << 21;
+}
+
+void EditorTest::patchFromTheWindow() {
+    QFETCH(QString, command);
+    QFETCH(bool, fromBitmapFile);
+    QFETCH(int, destination);
+    Load();
+    ClickCell(kPlainTile);
+    if (fromBitmapFile) {
+        // Channels of 0, 132 and 255 survive the 5 bits a channel of the art files.
+        Bitmap bitmap(7, 5, PixelFormat::Bits24);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) bitmap.SetPixel(x, y, x < 3 ? Rgb(255, 0, 132) : Rgb(0, 132, 255));
+        QVERIFY(WriteBmpFile(bitmap, dir->Folder() + "in.bmp"));
+        dialogs.openAnswer = dir->Folder() + "in.bmp";
+        OpenPopup();
+        ClickItem("openBMP1");
+        QVERIFY(Picture() == bitmap);
+        QCOMPARE(form->Image1->Shown().size(), QSize(7, 5));
+    }
+    if (destination >= 0)
+        Type(form->vdest, QString::number(destination));
+    else
+        destination = kPlainTile;
+    const std::string datPath = dir->Folder() + "kept.dat";
+    dialogs.saveAnswer = datPath;
+    const Bitmap patched = Picture();
+    Bitmap encoded = patched;
+    std::vector<std::uint8_t> record;
+    QCOMPARE(EncodeStaticArtRecord(encoded, record), EncodeError::None);
+    const Bytes before = ReadFileBytes("VERDATA.MUL");
+    QVERIFY(!form->TileList().IsMarked(destination));
+
+    OpenPopup();
+    ClickItem(command.toLatin1().constData());
+
+    QCOMPARE(messages.messages, (std::vector<RecordedMessage>{{RecordedMessage::Kind::Box,
+                                                               "patch completed succesfully", "SUCCES"}}));
+    const Bytes after = ReadFileBytes("VERDATA.MUL");
+    QCOMPARE(after.size(), before.size() + 20 + record.size());
+    QVERIFY(std::equal(record.begin(), record.end(), after.end() - static_cast<std::ptrdiff_t>(record.size())));
+    QCOMPARE(form->TileList().Cell(0, destination), QString("*"));
+    QVERIFY(!FileExists("mirtoc.dat"));
+    QCOMPARE(FileExists(datPath), command == "patchandkeepDAT1");
+    if (FileExists(datPath)) QVERIFY(ReadFileBytes(datPath) == record);
+
+    // Selected again with "Default to Verdata": the patched picture, pixel for pixel.
+    ClickCell(kOtherTile);
+    ClickCell(destination);
+    QVERIFY(form->CheckBox1->isChecked());
+    const Bitmap shown = Picture();
+    QCOMPARE(QSize(shown.Width(), shown.Height()), QSize(patched.Width(), patched.Height()));
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x) QCOMPARE(shown.Pixel(x, y), patched.Pixel(x, y));
+    QCOMPARE(messages.messages.size(), std::size_t{1});
+}
+
+void EditorTest::patchNeedsADestination_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("datWritten");
+
+    QTest::newRow("patch to VERDATA") << "patchtoVERDATA1" << false;
+    QTest::newRow("patch and keep DAT: the DAT file first") << "patchandkeepDAT1" << true;
+}
+
+void EditorTest::patchNeedsADestination() {
+    QFETCH(QString, command);
+    QFETCH(bool, datWritten);
+    Load();
+    ClickCell(kPlainTile);
+    form->vdest->setFocus();
+    form->vdest->selectAll();
+    QTest::keyClick(form->vdest, Qt::Key_Backspace);
+    QVERIFY(form->vdest->text().isEmpty());
+    const std::string datPath = dir->Folder() + "tile.dat";
+    dialogs.saveAnswer = datPath;
+    const Bytes before = ReadFileBytes("VERDATA.MUL");
+
+    OpenPopup();
+    ClickItem(command.toLatin1().constData());
+
+    QCOMPARE(messages.messages, (std::vector<RecordedMessage>{{RecordedMessage::Kind::Box,
+                                                               "select VERDATA destination", "ERROR"}}));
+    QVERIFY(ReadFileBytes("VERDATA.MUL") == before);
+    QVERIFY(!form->TileList().IsMarked(kPlainTile));
+    QVERIFY(!FileExists("mirtoc.dat"));
+    QCOMPARE(FileExists(datPath), datWritten);
+}
+
+void EditorTest::clipboardAndBitmapFiles() {
+    Load();
+    ClickCell(kOtherTile);
+    const Bitmap green = Picture();
+    OpenPopup();
+    ClickItem("c1");
+    QVERIFY(clipboard.content == green);
+
+    ClickCell(kPlainTile);
+    OpenPopup();
+    ClickItem("Pastebitmap1");
+    QVERIFY(Picture() == green);
+    QCOMPARE(form->Image1->Shown().size(), QSize(4, 4));
+
+    // "Save bitmap" and File > "Save &As..." save the shown picture alike.
+    dialogs.saveAnswer = dir->Folder() + "popup.bmp";
+    OpenPopup();
+    ClickItem("Savebitmap1");
+    dialogs.saveAnswer = dir->Folder() + "menu.bmp";
+    form->FileSaveAsItem->trigger();
+    for (const char* name : {"popup.bmp", "menu.bmp"}) {
+        const BmpLoadResult saved = LoadBmpFile(dir->Folder() + name);
+        QVERIFY2(saved.bitmap && *saved.bitmap == green, name);
+    }
+
+    // "Save as .DAT" encodes: the picture is 24 bits per pixel from then on.
+    dialogs.saveAnswer = dir->Folder() + "tile.dat";
+    OpenPopup();
+    ClickItem("SaveasDAT1");
+    QVERIFY(FileExists(dir->Folder() + "tile.dat"));
+    QCOMPARE(Picture().Format(), PixelFormat::Bits24);
+    QVERIFY(messages.messages.empty());
 }
 
 #ifdef TESSAROL_HAVE_SAMPLE
