@@ -302,7 +302,7 @@ constexpr Animation kAnimations[] = {
 constexpr std::uint64_t kSeed = 0x7E55A201;
 
 // Where a tile's record comes from.
-struct TileSpec {
+struct TileSource {
     const Group* group = nullptr;  // null outside the groups
     const Item* item = nullptr;
     const Material* material = nullptr;
@@ -310,42 +310,42 @@ struct TileSpec {
     int frame = 0;
 };
 
-TileSpec SpecOf(std::int32_t tile) {
-    TileSpec spec;
+TileSource SourceOf(std::int32_t tile) {
+    TileSource source;
     if (tile >= kTorchTile) {
         for (const Animation& a : kAnimations) {
             if (tile >= a.firstFrame && tile < a.firstFrame + a.frames) {
-                spec.animation = &a;
-                spec.frame = tile - a.firstFrame;
+                source.animation = &a;
+                source.frame = tile - a.firstFrame;
             }
         }
-        if (tile == kSpareTorchTile) spec.animation = &kAnimations[0];
-        return spec;
+        if (tile == kSpareTorchTile) source.animation = &kAnimations[0];
+        return source;
     }
     std::int32_t first = 1;
     for (const Group& g : kGroups) {
         const std::int32_t count = g.count != 0 ? g.count : kTorchTile - first;
         if (tile >= first && tile < first + count) {
             const auto i = static_cast<std::size_t>(tile - first);
-            spec.group = &g;
-            spec.item = &g.items[i % g.items.size()];
-            spec.material = &g.materials[(i / g.items.size()) % g.materials.size()];
-            return spec;
+            source.group = &g;
+            source.item = &g.items[i % g.items.size()];
+            source.material = &g.materials[(i / g.items.size()) % g.materials.size()];
+            return source;
         }
         first += count;
     }
-    return spec;
+    return source;
 }
 
-std::string NameOf(std::int32_t tile, const TileSpec& spec) {
+std::string NameOf(std::int32_t tile, const TileSource& source) {
     if (tile == 0) return "nodraw";
     if (tile == kBrokenTile) return "long fence";
     if (tile == kEightBitName) return "caf\xE9 table";
     if (tile >= kFirstUnusedTile) return "unused";
-    if (spec.animation) return tile == kSpareTorchTile ? "wall torch" : spec.animation->name;
-    std::string name = spec.item->name;
+    if (source.animation) return tile == kSpareTorchTile ? "wall torch" : source.animation->name;
+    std::string name = source.item->name;
     if (const auto at = name.find("%s"); at != std::string::npos) {
-        const std::string word = spec.material->word;
+        const std::string word = source.material->word;
         name.replace(at, 2, word);
         if (word.empty())
             name.erase(std::unique(name.begin(), name.end(), [](char a, char b) { return a == ' ' && b == ' '; }), name.end());
@@ -356,24 +356,24 @@ std::string NameOf(std::int32_t tile, const TileSpec& spec) {
 }
 
 TileRecord RecordOf(std::int32_t tile) {
-    const TileSpec spec = SpecOf(tile);
+    const TileSource source = SourceOf(tile);
     TileRecord r;
-    r.SetName(NameOf(tile, spec));
-    if (spec.item) {
-        r.flags = spec.item->flags;
-        r.weight = spec.item->weight;
-        r.height = spec.item->height;
-        r.layer = spec.item->layer;
-        r.gump = spec.item->gump;
-        if (spec.group->article)
+    r.SetName(NameOf(tile, source));
+    if (source.item) {
+        r.flags = source.item->flags;
+        r.weight = source.item->weight;
+        r.height = source.item->height;
+        r.layer = source.item->layer;
+        r.gump = source.item->gump;
+        if (source.group->article)
             r.flags |= std::string_view("aeiou").find(r.Name().front()) != std::string_view::npos ? kArticleAn : kArticleA;
         if (r.flags & kPartialHue) r.hue = static_cast<std::uint8_t>(tile % 64 + 1);
-        if (r.flags & kWearable) r.tileClass = static_cast<std::uint8_t>(spec.item->shape + 1);
-    } else if (spec.animation) {
+        if (r.flags & kWearable) r.tileClass = static_cast<std::uint8_t>(source.item->shape + 1);
+    } else if (source.animation) {
         r.weight = 255;
         r.height = 8;
-        if (spec.animation->motion == Motion::Torch) r.flags |= kLightsource;
-        if (tile == spec.animation->recordTile || tile == kSpareTorchTile) r.flags |= kAnimation;
+        if (source.animation->motion == Motion::Torch) r.flags |= kLightsource;
+        if (tile == source.animation->recordTile || tile == kSpareTorchTile) r.flags |= kAnimation;
     }
     if (tile % 997 == 5) {  // bytes the editor never interprets, to be carried along by every writer
         r.opaque6 = {0x11, 0x22, 0x33};
@@ -384,17 +384,17 @@ TileRecord RecordOf(std::int32_t tile) {
 }
 
 Bitmap PictureOf(std::int32_t tile) {
-    const TileSpec spec = SpecOf(tile);
-    if (spec.animation) return DrawFrame(spec.animation->motion, spec.frame, spec.animation->frames);
-    const Item& item = *spec.item;
-    const Material& m = *spec.material;
+    const TileSource source = SourceOf(tile);
+    if (source.animation) return DrawFrame(source.animation->motion, source.frame, source.animation->frames);
+    const Item& item = *source.item;
+    const Material& m = *source.material;
     const bool ownColour = item.colour.r != 0 || item.colour.g != 0 || item.colour.b != 0;
     Style style;
     style.shape = item.shape;
     style.texture = m.texture;
     style.colour = ownColour ? Tint(item.colour, m.colour) : m.colour;
     style.seed = kSeed ^ (static_cast<std::uint64_t>(tile) * 0x9E3779B97F4A7C15ull);
-    return spec.group->draw(style);
+    return source.group->draw(style);
 }
 
 // Little-endian output --------------------------------------------------------
