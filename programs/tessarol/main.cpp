@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -76,13 +77,20 @@ std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv,
     return request;
 }
 
-// The window's contents with an open popup menu drawn over them where it stands.
+// The window's contents with an open popup menu drawn over them where it stands;
+// the picture grows where the menu reaches beyond the window.
 QImage WindowPicture(tess::TForm1& window) {
-    QImage picture = window.grab().toImage();
-    if (window.PopupMenu1->isVisible()) {
-        QPainter painter(&picture);
-        painter.drawPixmap(window.PopupMenu1->pos() - window.mapToGlobal(QPoint(0, 0)), window.PopupMenu1->grab());
-    }
+    const QPixmap contents = window.grab();
+    QMenu* menu = window.PopupMenu1;
+    if (!menu->isVisible()) return contents.toImage();
+    const QRect menuRect(menu->pos() - window.mapToGlobal(QPoint(0, 0)), menu->size());
+    const QRect bounds = QRect(QPoint(0, 0), contents.size()).united(menuRect);
+    QImage picture(bounds.size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    painter.translate(-bounds.topLeft());
+    painter.drawPixmap(0, 0, contents);
+    painter.drawPixmap(menuRect.topLeft(), menu->grab());
     return picture;
 }
 
@@ -106,8 +114,10 @@ int RunScreenshot(const ScreenshotRequest& request) {
     Form1.Edit1KeyDown();
     QApplication::processEvents();
     if (request.popup) {
-        // A right click on the picture, as the user opens the menu.
-        const QPoint at(40, 40);
+        // A right click in the middle of the shown picture, as the user opens the menu.
+        const tess::Bitmap& picture = Form1.State().Picture;
+        const QPoint at(std::min(picture.Width(), Form1.Image1->width()) / 2,
+                        std::min(picture.Height(), Form1.Image1->height()) / 2);
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, Form1.Image1->mapToGlobal(at));
         QApplication::sendEvent(Form1.Image1, &click);
         QApplication::processEvents();
