@@ -5,6 +5,11 @@
 
 #include <string>
 
+// <windows.h> defines MessageBox as a macro (MessageBoxA/W); the seam's method keeps its own name.
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 namespace tess {
 
 inline constexpr const char* kErrorCaption = "ERROR";
