@@ -1,6 +1,7 @@
 #include "editor/TileList.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -120,6 +121,55 @@ void TileGrid::MoveCurrent(int column, int row) {
     if (!target.isValid() || target == currentIndex()) return;
     setCurrentIndex(target);
     scrollTo(target);
+}
+
+void TileGrid::keyboardSearch(const QString&) {}
+
+QItemSelectionModel::SelectionFlags TileGrid::selectionCommand(const QModelIndex& index, const QEvent*) const {
+    // No modifier deselects or extends: the selection is the current cell.
+    return index.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate;
+}
+
+bool TileGrid::OnCellWithLeftButton(const QMouseEvent* event) const {
+    return event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+}
+
+// Presses of other buttons, and presses beside the cells, only focus the grid (the
+// application does that before the press arrives) and leave the current cell.
+void TileGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) leftPressOnCell_ = OnCellWithLeftButton(event);
+    if (leftPressOnCell_ && event->button() == Qt::LeftButton)
+        QTableView::mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void TileGrid::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) && !leftPressOnCell_)
+        event->accept();
+    else
+        QTableView::mouseMoveEvent(event);
+}
+
+void TileGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && leftPressOnCell_)
+        QTableView::mouseReleaseEvent(event);
+    else
+        event->accept();
+}
+
+void TileGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    leftPressOnCell_ = OnCellWithLeftButton(event);
+    if (leftPressOnCell_) {
+        QTableView::mouseDoubleClickEvent(event);
+    } else {
+        event->accept();
+        emit doubleClicked(QModelIndex());
+    }
 }
 
 }  // namespace tess

@@ -73,6 +73,8 @@ private:
 };
 
 // The grid view: no headers, fixed 16-pixel rows, one current cell, not editable.
+// The current cell moves only by a left press on a cell (and a drag begun there) or
+// by the navigation keys; it is always the one selected cell.
 class TileGrid final : public QTableView {
     Q_OBJECT
 public:
@@ -85,9 +87,24 @@ public:
     // Moves the current cell; the view scrolls to it. Moving to the cell that is already current does nothing.
     void MoveCurrent(int column, int row);
 
+    // Typing text moves nothing.
+    void keyboardSearch(const QString& search) override;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // A left double click off the cells is still the grid's double click: doubleClicked with no index.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    bool OnCellWithLeftButton(const QMouseEvent* event) const;
+
     TileListModel model_;
     TileGridDelegate delegate_;
+    bool leftPressOnCell_ = false;
 };
 
 }  // namespace tess

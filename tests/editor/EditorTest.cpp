@@ -88,6 +88,8 @@ private slots:
     void gotoNumber_data();
     void gotoNumber();
     void gridClicksRunTheSelection();
+    void gridInputBesideTheClick_data();
+    void gridInputBesideTheClick();
     void arrowKeysShowEachTile();
     void animatedRowsArePaintedYellow();
 
@@ -376,6 +378,72 @@ void EditorTest::gridClicksRunTheSelection() {
     Type(form->Edit1, "12");
     QTest::keyClick(form->Edit1, Qt::Key_Tab);
     QCOMPARE(hooks.selections.size(), before);
+}
+
+// Input that is no left click on a cell: the current cell stays where it is and stays
+// the one selected cell; only a double click still runs the selection.
+void EditorTest::gridInputBesideTheClick_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<std::vector<int>>("selections");
+
+    QTest::newRow("right click on another row") << "right click" << std::vector<int>{};
+    QTest::newRow("middle click on another row") << "middle click" << std::vector<int>{};
+    QTest::newRow("right double click on another row") << "right double click" << std::vector<int>{};
+    QTest::newRow("click right of the last column") << "click beside" << std::vector<int>{};
+    QTest::newRow("drag from right of the last column") << "drag from beside" << std::vector<int>{};
+    QTest::newRow("double click right of the last column") << "double click beside" << std::vector<int>{kPatchedTile};
+    QTest::newRow("typing a digit") << "3" << std::vector<int>{};
+    QTest::newRow("Ctrl+click on the current cell") << "control click" << std::vector<int>{kPatchedTile};
+    QTest::newRow("Ctrl+Space") << "control space" << std::vector<int>{};
+}
+
+void EditorTest::gridInputBesideTheClick() {
+    QFETCH(QString, input);
+    QFETCH(std::vector<int>, selections);
+    Load();
+    ClickCell(kPatchedTile);
+    hooks.selections.clear();
+    TileGrid* grid = form->StringGrid1;
+    QWidget* viewport = grid->viewport();
+    const QPoint other = grid->visualRect(form->TileList().index(kPatchedTile + 3, 1)).center();
+    const QPoint current = grid->visualRect(grid->currentIndex()).center();
+    const QPoint beside(grid->columnViewportPosition(2) + grid->columnWidth(2) + 3, other.y());
+    QVERIFY(beside.x() < viewport->width());
+    QPoint pressed = other;
+
+    if (input == "right click") {
+        QTest::mouseClick(viewport, Qt::RightButton, {}, other);
+    } else if (input == "middle click") {
+        QTest::mouseClick(viewport, Qt::MiddleButton, {}, other);
+    } else if (input == "right double click") {
+        QTest::mouseClick(viewport, Qt::RightButton, {}, other);
+        QTest::mouseDClick(viewport, Qt::RightButton, {}, other);
+    } else if (input == "click beside" || input == "double click beside" || input == "drag from beside") {
+        pressed = beside;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, beside);
+        if (input == "double click beside") QTest::mouseDClick(viewport, Qt::LeftButton, {}, beside);
+        if (input == "drag from beside") {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, beside);
+            QTest::mouseMove(viewport, other);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, other);
+        }
+    } else if (input == "control click") {
+        pressed = current;
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, current);
+    } else if (input == "control space") {
+        pressed = form->LastPressPoint;
+        QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+    } else {
+        pressed = form->LastPressPoint;
+        QTest::keyClicks(grid, input);
+    }
+
+    QCOMPARE(hooks.selections, selections);
+    QCOMPARE(grid->CurrentRow(), kPatchedTile);
+    QCOMPARE(grid->CurrentColumn(), 1);
+    QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
+    QCOMPARE(form->LastPressPoint, pressed);
+    QVERIFY(grid->hasFocus());
 }
 
 void EditorTest::arrowKeysShowEachTile() {
