@@ -9,6 +9,8 @@ namespace {
 
 void ShowBox(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    // Texts carry file paths, which may look like markup: shown as they are.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

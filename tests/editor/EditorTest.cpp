@@ -2,13 +2,16 @@
 // offscreen platform, in a scratch folder holding a small data set.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "platform/FileOps.h"
 #include "platform/QtBitmap.h"
 #include "platform/QtBmpReader.h"
+#include "platform/QtMessages.h"
 #include "programs/tessarol/TessarolForm.h"
 #include "tests/datafiles/DataFixtures.h"
 #include "tests/support/FakeClipboard.h"
@@ -99,6 +103,8 @@ private slots:
     void brokenRecordShowsNoPictureText();
     void pictureBoxPaintsTransparently();
     void qimageConversions();
+    void messageBoxes_data();
+    void messageBoxes();
 
     void rangeChecks_data();
     void rangeChecks();
@@ -599,6 +605,65 @@ void EditorTest::qimageConversions() {
     const Bitmap read = FromQImage(argb);
     QCOMPARE(read.Format(), PixelFormat::Bits24);
     QCOMPARE(read.Pixel(1, 0), Rgb(1, 2, 3));
+}
+
+// What the window's message seam shows: a modal box owned by no window, with the
+// caption, the text as it is, one OK button and no icon.
+void EditorTest::messageBoxes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("error") << "box" << "ERROR";
+    QTest::newRow("success") << "box" << "SUCCES";
+    QTest::newRow("plain message") << "plain" << QApplication::applicationDisplayName();
+    QTest::newRow("platform error") << "platform" << QApplication::applicationDisplayName();
+}
+
+void EditorTest::messageBoxes() {
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    const std::string text = "Cannot open file /tmp/<b>tile</b>&lt;1&gt;.bmp";
+    QtMessages seam;
+    struct Shown {
+        QString title, text;
+        Qt::TextFormat format = Qt::AutoText;
+        QMessageBox::Icon icon = QMessageBox::Information;
+        QList<QAbstractButton*> buttons;
+        QMessageBox::StandardButton button = QMessageBox::NoButton;
+        bool modal = false;
+        QWidget* owner = nullptr;
+    } shown;
+    // The box runs its own event loop; a timer looks at it and presses OK.
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QMessageBox*>(window); candidate && candidate->isVisible()) box = candidate;
+        if (!box) return;
+        poll.stop();
+        shown = {box->windowTitle(), box->text(), box->textFormat(), box->icon(), box->buttons(), QMessageBox::NoButton,
+                 box->isModal(), box->parentWidget()};
+        if (!shown.buttons.isEmpty()) shown.button = box->standardButton(shown.buttons.first());
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+
+    if (kind == "box")
+        seam.MessageBox(text, caption.toStdString());
+    else if (kind == "plain")
+        seam.ShowMessage(text);
+    else
+        seam.ShowPlatformError(text);
+
+    QCOMPARE(shown.title, caption);
+    QCOMPARE(shown.text, QString::fromStdString(text));
+    QCOMPARE(shown.format, Qt::PlainText);
+    QCOMPARE(shown.icon, QMessageBox::NoIcon);
+    QCOMPARE(shown.buttons.size(), 1);
+    QCOMPARE(shown.button, QMessageBox::Ok);
+    QVERIFY(shown.modal);
+    QVERIFY(shown.owner == nullptr);
 }
 
 // ---- the tile property editor ----
