@@ -88,6 +88,7 @@ private slots:
     void loadFillsOnlyRowsWithRecords();
     void selectionWaitsForTheLoad();
     void exitRunsFormDestroy();
+    void focusAndTabOrder();
 
     void gotoNumber_data();
     void gotoNumber();
@@ -317,6 +318,27 @@ void EditorTest::exitRunsFormDestroy() {
     QTRY_VERIFY(watched.isNull());
     QCOMPARE(hooks.destroys, 1);
     QVERIFY(messages.messages.empty());
+}
+
+void EditorTest::focusAndTabOrder() {
+    QCOMPARE(QApplication::focusWidget(), form->StringGrid1);
+    // The tab order follows the form's numbers: CheckBox10 comes after CheckBox9, not at its place on screen.
+    QStringList expected{"StringGrid1", "Edit1", "CheckBox1", "naam", "gewicht", "hoogte", "laag", "gump", "klasse", "kleur"};
+    for (int box = 2; box <= 33; ++box) expected << QString("CheckBox%1").arg(box);
+    expected << QStringList{"BitBtn1", "BitBtn2", "BitBtn3", "vdest", "CheckDefault"};
+    QStringList order;
+    QWidget* widget = form->StringGrid1;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != form->StringGrid1 && order.size() <= expected.size());
+    QCOMPARE(order, expected);
+
+    // The speed buttons take no focus: an edit keeps it through their clicks.
+    form->naam->setFocus();
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form->naam);
 }
 
 // ---- goto and the grid's clicks ----
