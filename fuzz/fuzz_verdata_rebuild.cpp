@@ -1,0 +1,85 @@
+// VERDATA.MUL as the input (its first byte says how many of its last bytes are the
+// patch source instead): the rebuild either leaves VERDATA.MUL byte for byte as it
+// was, or writes exactly the old index with offsets moved 20 on, the new entry,
+// the old data and the source; the temporary file never stays behind.
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "datafiles/ByteReader.h"
+#include "datafiles/Verdata.h"
+#include "fuzz/FuzzSupport.h"
+#include "patching/VerdataRebuild.h"
+#include "platform/FileOps.h"
+
+using namespace tess;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The real operations, without the look through every process's open files.
+class NobodyElse final : public FileOps {
+public:
+    bool IsInUseByAnotherProcess(const std::string&) override { return false; }
+};
+
+// What a rebuild must write for this old file and source, or nothing when the old
+// file is shorter than its own index.
+std::optional<Bytes> Expected(const Bytes& old, const Bytes& source, std::uint32_t blockId) {
+    if (old.size() < 4) return std::nullopt;
+    const std::int32_t count = LoadI32(old.data());
+    if (count < 0 || 4 + 20 * static_cast<std::uint64_t>(count) > old.size()) return std::nullopt;
+    const std::size_t indexEnd = 4 + 20 * static_cast<std::size_t>(count);
+    Bytes out(4);
+    StoreU32(out.data(), static_cast<std::uint32_t>(count) + 1);
+    for (std::size_t at = 4; at < indexEnd; at += 20) {
+        Bytes entry(old.begin() + static_cast<std::ptrdiff_t>(at), old.begin() + static_cast<std::ptrdiff_t>(at + 20));
+        StoreU32(entry.data() + 8, LoadU32(entry.data() + 8) + 20);
+        out.insert(out.end(), entry.begin(), entry.end());
+    }
+    Bytes added(20);
+    StoreU32(added.data(), kFileIdArt);
+    StoreU32(added.data() + 4, blockId);
+    StoreU32(added.data() + 8, static_cast<std::uint32_t>(old.size() + 20));
+    StoreU32(added.data() + 12, static_cast<std::uint32_t>(source.size()));
+    StoreU32(added.data() + 16, 1);
+    out.insert(out.end(), added.begin(), added.end());
+    out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(indexEnd), old.end());
+    out.insert(out.end(), source.begin(), source.end());
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static const std::string dir = [] {
+        char name[] = "/tmp/tess-fuzz-rebuild-XXXXXX";
+        return std::string(mkdtemp(name)) + "/";
+    }();
+    const std::size_t sourceSize = std::min<std::size_t>(data[0] % 64, size - 1);
+    const Bytes old(data + 1, data + size - sourceSize);
+    const Bytes source(data + size - sourceSize, data + size);
+    fuzz::WriteAll(dir + "VERDATA.MUL", old.data(), old.size());
+    fuzz::WriteAll(dir + "mirtoc.dat", source.data(), source.size());
+
+    SilentMessages messages;
+    ProgramState state(messages);
+    state.Files.VerdataPath = dir + "VERDATA.MUL";
+    state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb");
+    state.PatchSourcePath = dir + "mirtoc.dat";
+    state.PatchPending = true;
+    const std::uint32_t blockId = kStaticBlockBase + data[0];
+    NobodyElse ops;
+    const RebuildOutcome outcome = RebuildVerdata(state, {kFileIdArt, blockId}, ops, nullptr);
+
+    const std::optional<Bytes> expected = Expected(old, source, blockId);
+    const Bytes now = fuzz::ReadAll(dir + "VERDATA.MUL");
+    if (outcome == RebuildOutcome::Replaced ? (!expected || now != *expected) : now != old) __builtin_trap();
+    if (outcome == RebuildOutcome::LeftInTmp || std::filesystem::exists(dir + "verdata.tmp")) __builtin_trap();
+    if (state.PatchPending || !state.Files.Verdata.IsOpen()) __builtin_trap();
+    return 0;
+}
