@@ -54,12 +54,15 @@ void DrawRun(Bitmap& target, int x, int y, const std::uint8_t* run, int count, C
 RunStatus DrawLine(std::FILE* f, int y, int width, Bitmap& target, RunRules rules, ColourOf colour,
                    std::vector<std::uint8_t>& pixels) {
     std::int16_t x = 0;
+    std::int64_t words = 0;
     for (;;) {
         std::uint8_t head[4];  // skip, count: both signed 16-bit
         if (!ReadExact(f, head, sizeof head)) return RunStatus::Truncated;
         const std::int16_t skip = LoadI16(head);
         const std::int16_t count = LoadI16(head + 2);
         if (rules == RunRules::CappedRuns && (skip > kMaxVerdataRun || count > kMaxVerdataRun)) return RunStatus::RunTooLong;
+        words += 2 + std::max<std::int64_t>(count, 0);
+        if (words > kMaxLineWords) return RunStatus::LineTooLong;
         x = static_cast<std::int16_t>(x + skip);
         if (count > 0) {
             pixels.resize(2 * static_cast<std::size_t>(count));
@@ -94,6 +97,7 @@ void DecodeStaticArtFull(ProgramState& state) {
     switch (DrawArtLines(f, size, target, RunRules::RunEndCheck, ArtColour)) {
         case RunStatus::Truncated:
         case RunStatus::RunTooLong:
+        case RunStatus::LineTooLong:
             // Like a bounds failure: a frame being drawn is dropped, FrameBitmap keeps the previous one.
             state.NoPicture = true;
             return;
@@ -156,11 +160,12 @@ RunStatus DrawArtLines(std::FILE* f, const ArtRecordSize& size, Bitmap& target, 
         // lineStart is signed: a line 32768 words or more into the run data cannot be reached.
         const std::int16_t lineStart = LoadI16(table.data() + 2 * y);
         if (!SeekFile(f, runData + 2 * static_cast<std::int64_t>(lineStart))) return RunStatus::Truncated;
-        switch (DrawLine(f, y, size.width, target, rules, colour, pixels)) {
+        switch (const RunStatus line = DrawLine(f, y, size.width, target, rules, colour, pixels)) {
             case RunStatus::Done: break;
             case RunStatus::RunPastWidth: pastWidth = true; break;
-            case RunStatus::Truncated: return RunStatus::Truncated;
-            case RunStatus::RunTooLong: return RunStatus::RunTooLong;
+            case RunStatus::Truncated:
+            case RunStatus::RunTooLong:
+            case RunStatus::LineTooLong: return line;
         }
     }
     return pastWidth ? RunStatus::RunPastWidth : RunStatus::Done;

@@ -38,12 +38,19 @@ enum class RunStatus {
     RunPastWidth,  // some line ran beyond width + 1; every line was still drawn
     Truncated,     // the file ended (or could not be positioned) inside the record
     RunTooLong,    // a skip or count above 1000
+    LineTooLong,   // a line ran on past kMaxLineWords: broken like a truncated record
 };
+
+// An honest line of the widest record any decoder takes (1024 pixels) holds at most
+// 1026 runs and 1025 pixels, some 3100 words. A line that runs on far beyond that can
+// only be drawing over itself with negative skips; unbounded, a crafted record whose
+// lines all start on one long chain of such runs would be read once per line.
+inline constexpr std::int64_t kMaxLineWords = 16384;
 
 using ColourOf = std::uint32_t (*)(std::uint16_t pixel);
 
 // Draws every line of the record onto target, pixel (x, y) for each run value.
-// Stops at once on Truncated and RunTooLong, leaving what was drawn.
+// Stops at once on Truncated, RunTooLong and LineTooLong, leaving what was drawn.
 RunStatus DrawArtLines(std::FILE* f, const ArtRecordSize& size, Bitmap& target, RunRules rules, ColourOf colour);
 
 // Whether the decoders draw into FrameBitmap (full editor while the frame strip draws).

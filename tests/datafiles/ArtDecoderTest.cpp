@@ -111,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         ArtCase{"EndsInsideRun", Raw({3, 1, 0, 0, 3, 0x7C00}), true, 300, 300, {}},
         ArtCase{"EndsInsideTable", Raw({3, 2, 0}), true, 300, 300, {}},
         ArtCase{"EndsInsideSize", Raw({3}), true, 300, 300, {}},
-        ArtCase{"NegativeSkipLoopAtEndOfFile", NegativeSkipLoop(), true, 300, 300, {}}),
+        ArtCase{"NegativeSkipLoopAtEndOfFile", NegativeSkipLoop(), true, 300, 300, {}},
+        // 4096 runs of 6 words overrun the 16384 words that any honest line stays within.
+        ArtCase{"LineRunsOnOverItself", EndlessLinesRecord(10, 2, 4096), true, 300, 300, {}},
+        ArtCase{"LineWithinItsWords", EndlessLinesRecord(10, 2, 2700), false, 10, 2, {}}),
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST(ArtIndexTest, ReadsOffsetsAndMarksMissingEntries) {
@@ -268,7 +271,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StaticOnlyCase{"RunPastWidthIsDrawn", ArtRecord(255, 3, 1, {{ArtRun{5, {0x7C00}}}}), {}, 3, 1},
                       StaticOnlyCase{"NoLowerBound", ArtRecord(255, 0, 0, {}), {}, 0, 0},
                       StaticOnlyCase{"Truncated", Raw({3, 1, 0, 0, 3, 0x7C00}), {"illegal file size"}, 300, 300},
-                      StaticOnlyCase{"NegativeSkipLoopAtEndOfFile", NegativeSkipLoop(), {"illegal file size"}, 300, 300}),
+                      StaticOnlyCase{"NegativeSkipLoopAtEndOfFile", NegativeSkipLoop(), {"illegal file size"}, 300, 300},
+                      StaticOnlyCase{"LineRunsOnOverItself", EndlessLinesRecord(10, 2, 4096), {"illegal file size"}, 300, 300},
+                      // The most runs an honest line of the widest record holds: one per pixel, then the end.
+                      StaticOnlyCase{"OneRunPerPixelAt1024", ArtRecord(255, 1024, 1, {std::vector<ArtRun>(1024, ArtRun{0, {0x7C00}})}),
+                                     {}, 1024, 1}),
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST(DiamondTileTest, HeaderZeroDrawsA44RowDiamond) {

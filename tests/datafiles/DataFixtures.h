@@ -88,6 +88,16 @@ inline Bytes DiagonalArtRecord(int width, int height, std::uint16_t pixel) {
     return ArtRecord(255, width, height, lines);
 }
 
+// A record whose lines all start on one chain of `runs` runs that each step back as
+// far as they draw (skip -2, two red pixels left of the picture, so nothing shows),
+// ended by (0, 0) only after all of them.
+inline Bytes EndlessLinesRecord(int width, int height, int runs) {
+    Bytes b = Words({255, 0, width, height});
+    for (int y = 0; y < height; ++y) b = b + Words({0});
+    for (int i = 0; i < runs; ++i) b = b + Words({-2, 2, 0x7C00, 0x7C00});
+    return b + Words({0, 0});
+}
+
 // A test tile record whose every field tells its number.
 inline TileRecord NumberedTile(std::int32_t n) {
     TileRecord r;

@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         ShowCase{"SizeMissing", {{4, kTile + 3, Words({255, 0, 4})}}, {"illegal file size"}, 300, 300, {}},
         ShowCase{"NegativeHeight", {{4, kTile + 3, Words({255, 0, 5, -3})}}, {}, 5, 0, {}},
-        ShowCase{"NoLowerBound", {{4, kTile + 3, ArtRecord(255, 0, 1, {{}})}}, {}, 0, 1, {}}),
+        ShowCase{"NoLowerBound", {{4, kTile + 3, ArtRecord(255, 0, 1, {{}})}}, {}, 0, 1, {}},
+        ShowCase{"LineRunsOnOverItself", {{4, kTile + 3, EndlessLinesRecord(10, 2, 4096)}}, {"illegal file size"}, 300, 300,
+                 {}}),
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST(ShowVerdataPictureTest, WhiteIsHandedOnAs248AndStoredAsTheSamePixel) {
