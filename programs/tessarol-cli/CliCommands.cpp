@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -165,18 +166,29 @@ std::optional<std::string> AnimDataPath() {
     return lines[4];
 }
 
-// Tiles whose animdata.mul record has a frame count, in the 2048 blocks the editor reads.
-std::optional<int> CountAnimatedTiles() {
+// The tiles that the editor's animation load lists as animated: those whose record
+// has a frame count in the 2048 blocks it reads from animdata.mul, and those whose
+// record has one in any animation block (fileId 31) of VERDATA.MUL.
+std::optional<int> CountAnimatedTiles(std::FILE* verdata, const std::optional<VerdataIndex>& index) {
     constexpr std::size_t kBlockSize = 548, kRecordSize = 68, kFrameCountAt = 65, kBlocks = 2048;
     const auto path = AnimDataPath();
     FileHandle f;
     if (!path || !f.Open(path->c_str(), "rb")) return std::nullopt;
-    int count = 0;
+    std::set<std::int64_t> animated;
     std::array<std::uint8_t, kBlockSize> block;
-    for (std::size_t b = 0; b < kBlocks && ReadExact(f.get(), block.data(), block.size()); ++b) {
-        for (std::size_t slot = 0; slot < 8; ++slot) count += block[4 + slot * kRecordSize + kFrameCountAt] != 0;
+    const auto addBlock = [&](std::int64_t b) {
+        for (std::size_t slot = 0; slot < 8; ++slot) {
+            if (block[4 + slot * kRecordSize + kFrameCountAt] != 0) animated.insert(8 * b + static_cast<std::int64_t>(slot));
+        }
+    };
+    for (std::size_t b = 0; b < kBlocks && ReadExact(f.get(), block.data(), block.size()); ++b) addBlock(static_cast<std::int64_t>(b));
+    if (index) {
+        for (const VerdataEntry& e : index->entries) {
+            if (e.fileId == kFileIdAnim && SeekFile(verdata, e.offset) && ReadExact(verdata, block.data(), block.size()))
+                addBlock(e.blockId);
+        }
     }
-    return count;
+    return static_cast<int>(animated.size());
 }
 
 }  // namespace
@@ -205,7 +217,7 @@ int RunInfo(Args args) {
         rows += std::to_string(row);
     }
     out.AddRaw("patchedTiles", "[" + rows + "]");
-    if (const auto animated = CountAnimatedTiles())
+    if (const auto animated = CountAnimatedTiles(s.state.Files.Verdata.get(), index))
         out.Add("animatedTiles", *animated);
     else
         out.AddNull("animatedTiles");

@@ -147,10 +147,11 @@ TEST_F(CliTest, InfoSummarisesTheSet) {
         rows += std::to_string(t);
     }
 
+    // Animated: the six of animdata.mul and the one that only a VERDATA.MUL block animates.
     const CliResult r = Cli({"info"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "{\"tiles\":16384,\"verdata\":{\"entries\":15,\"byFileId\":{\"3\":1,\"4\":10,\"31\":4}},\"patchedTiles\":[" +
-                         rows + "],\"animatedTiles\":6}\n");
+                         rows + "],\"animatedTiles\":7}\n");
     EXPECT_EQ(r.err, "");
 }
 
