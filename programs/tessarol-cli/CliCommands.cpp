@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -243,6 +244,16 @@ std::string TileJson(std::int32_t n, const TileRecord& r) {
         .Str();
 }
 
+// flags come out as the unsigned 32-bit value they are, and that text must read back:
+// beside what the edits read, a decimal value up to 4294967295.
+std::optional<std::uint32_t> FlagsValue(const std::string& text) {
+    if (const auto v = ParseInteger(text)) return static_cast<std::uint32_t>(*v);
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 // Applies one FIELD=VALUE to the record as Save takes the editor's fields: numbers
 // are read as the edits read them and cut to the field's width; a text that the
 // editor would set back (not a number, or above the field's limit) is refused.
@@ -258,8 +269,16 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
         r.SetName(value);
         return kOk;
     }
-    static const std::map<std::string, std::int64_t> kLimits{
-        {"flags", INT32_MAX}, {"weight", 255}, {"layer", 255}, {"gump", 65535}, {"height", 255}};
+    if (field == "flags") {
+        const auto flags = FlagsValue(value);
+        if (!flags) {
+            Report("flags: '" + value + "' is not a 32-bit value; nothing was written");
+            return kFailed;
+        }
+        r.flags = *flags;
+        return kOk;
+    }
+    static const std::map<std::string, std::int64_t> kLimits{{"weight", 255}, {"layer", 255}, {"gump", 65535}, {"height", 255}};
     const auto limit = kLimits.find(field);
     if (limit == kLimits.end()) return UsageError("unknown field '" + field + "' (name, flags, weight, layer, gump, height)");
     const auto v = ParseInteger(value);
@@ -269,9 +288,7 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
         return kFailed;
     }
     const auto bits = static_cast<std::uint32_t>(*v);  // negative numbers keep their low bits, as Save stores them
-    if (field == "flags")
-        r.flags = bits;
-    else if (field == "weight")
+    if (field == "weight")
         r.weight = static_cast<std::uint8_t>(bits);
     else if (field == "layer")
         r.layer = static_cast<std::uint8_t>(bits);

@@ -173,6 +173,7 @@ TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
                                                     {"gump=65536"},
                                                     {"height=x"},
                                                     {"name=twenty-one characters"},
+                                                    {"flags=4294967296"},
                                                     {"layer=1", "weight=256"}}) {
         std::vector<std::string> args{"tile", "5", "--set"};
         args.insert(args.end(), refused.begin(), refused.end());
@@ -198,6 +199,9 @@ TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
     EXPECT_LT(changed.back(), at + kTileRecordSize);
     for (const std::size_t opaque : {6, 7, 8, 12, 14, 15}) EXPECT_EQ(after[at + opaque], before[at + opaque]) << opaque;
     EXPECT_EQ(after[at + 6], 0x11);
+
+    // The flags as printed read back.
+    EXPECT_NE(CliIn(set, {"tile", "5", "--set", "flags=4294967295"}).out.find("\"flags\":4294967295,"), std::string::npos);
 }
 
 TEST_F(CliTest, ExportSavesTheShownPictureAt15BitsPerPixel) {
