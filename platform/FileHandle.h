@@ -19,7 +19,7 @@ public:
     }
     ~FileHandle() { Close(); }
 
-    // Opens path with mode; an empty path fails. The old stream is closed first.
+    // Opens path with mode; an empty path or a folder fails. The old stream is closed first.
     bool Open(const char* path, const char* mode);
     // Closes and reports whether fclose succeeded (true when nothing was open).
     bool Close();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/FileHandle.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -19,8 +21,9 @@
 namespace tess {
 
 std::FILE* FileOps::Open(const std::string& path, const char* mode) {
-    if (path.empty()) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    FileHandle f;
+    f.Open(path.c_str(), mode);
+    return f.Release();
 }
 
 bool FileOps::Write(std::FILE* f, const void* data, std::size_t size) {

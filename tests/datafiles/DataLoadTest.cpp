@@ -91,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"MissingArtIdx", "ART.MUL\nnone.mul\n", LoadResult::NoArtIdx, "ARTIDX.MUL not found",
                                "Art Config "},
                       StopCase{"TwoLines", "ART.MUL\nARTIDX.MUL", LoadResult::NoTileData, "TILEDATA.MUL not found",
-                               "Art ArtIdx Config "}),
+                               "Art ArtIdx Config "},
+                      // A folder is no data file, though some systems open one for reading.
+                      StopCase{"FolderAsTileData", "ART.MUL\nARTIDX.MUL\n.\n", LoadResult::NoTileData,
+                               "TILEDATA.MUL not found", "Art ArtIdx Config "}),
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST_F(DataLoadTest, CompleteLoadFillsRowsMarksTilesAndKeepsPaths) {

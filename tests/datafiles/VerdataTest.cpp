@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST(ReadVerdataIndexTest, ReportsAFileThatCannotBeOpened) {
-    for (const char* path : {"", "missing/VERDATA.MUL"}) {
+    for (const char* path : {"", "missing/VERDATA.MUL", "."}) {
         DataFixture fx;
         fx.state.Files.VerdataPath = path;
         EXPECT_FALSE(ReadVerdataIndex(fx.state, [](std::int32_t) { ADD_FAILURE(); }));

@@ -53,6 +53,7 @@ TEST(SystemFileOps, FailuresAreReported) {
     TempDir dir;
     FileOps& ops = SystemFileOps();
     EXPECT_EQ(ops.Open("", "rb"), nullptr);
+    EXPECT_EQ(ops.Open(dir.Folder(), "rb"), nullptr);  // a folder is no file, even where it opens for reading
     EXPECT_EQ(ops.Open(dir / "missing/x", "wb"), nullptr);
     EXPECT_FALSE(ops.Replace(dir / "missing", dir / "target"));
     EXPECT_FALSE(ops.SyncFolder(dir / "missing/"));
