@@ -30,6 +30,9 @@ constexpr const char* kDamaged =
     "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReadSource = "cannot read the patch source file; VERDATA.MUL is unchanged";
 constexpr const char* kSourceIsTmp = "the patch source cannot be verdata.tmp itself; VERDATA.MUL is unchanged";
+constexpr const char* kEarlierTmp =
+    "verdata.tmp holds an earlier patched VERDATA.MUL that was never put in place: replace VERDATA.MUL "
+    "with it, or move it away, before patching again; VERDATA.MUL is unchanged";
 constexpr const char* kTooBig = "the patched VERDATA.MUL would exceed 4 GB; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReadVerdata = "cannot read VERDATA.MUL; VERDATA.MUL is unchanged";
 constexpr const char* kCannotWriteTmp = "cannot write verdata.tmp; VERDATA.MUL is unchanged";
@@ -88,6 +91,9 @@ public:
         if (old->size + kVerdataEntrySize + *sourceSize > kMaxVerdataSize) return Fail(kTooBig);
         std::error_code ec;
         if (std::filesystem::equivalent(state_.PatchSourcePath, tmpPath_, ec)) return Fail(kSourceIsTmp);
+        // A verdata.tmp left by an earlier patch while VERDATA.MUL was in use holds that
+        // patch and nothing else does: writing over it would lose it without a word.
+        if (std::filesystem::exists(std::filesystem::symlink_status(tmpPath_, ec))) return Fail(kEarlierTmp);
 
         tmp_ = ops_.Open(tmpPath_, "wb");
         if (tmp_ == nullptr) return Fail(kCannotCreate);

@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                         s.state.PatchSourcePath = s.dir / "verdata.tmp";
                     },
                     "the patch source cannot be verdata.tmp itself; VERDATA.MUL is unchanged"},
+        RefusalCase{"EarlierTmpIsKept",
+                    [](Scene& s, FaultyFileOps&) { WriteFileBytes(s.dir / "verdata.tmp", Pattern(64, 9)); },
+                    "verdata.tmp holds an earlier patched VERDATA.MUL that was never put in place: replace "
+                    "VERDATA.MUL with it, or move it away, before patching again; VERDATA.MUL is unchanged"},
         RefusalCase{"TmpCannotBeCreated", [](Scene&, FaultyFileOps& ops) { ops.FailAt(FileOp::Open, 2, false); },
                     "cannot create file"}),
     CaseName<RefusalCase>);
@@ -365,6 +369,11 @@ TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmp) {
     EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
     EXPECT_FALSE(scene.state.PatchPending);
     EXPECT_FALSE(SystemFileOps().IsInUseByAnotherProcess(path));
+
+    // The next patch is refused rather than writing over the version waiting in verdata.tmp.
+    EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase + 4}, SystemFileOps()), RebuildOutcome::Failed);
+    EXPECT_TRUE(scene.Verdata() == scene.old);
+    EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == scene.Expected(request));
 }
 
 }  // namespace
