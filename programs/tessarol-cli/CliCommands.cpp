@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "animation/AnimData.h"
 #include "artexchange/ArtEncoder.h"
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
@@ -171,18 +172,17 @@ std::optional<std::string> AnimDataPath() {
 // has a frame count in the 2048 blocks it reads from animdata.mul, and those whose
 // record has one in any animation block (fileId 31) of VERDATA.MUL.
 std::optional<int> CountAnimatedTiles(std::FILE* verdata, const std::optional<VerdataIndex>& index) {
-    constexpr std::size_t kBlockSize = 548, kRecordSize = 68, kFrameCountAt = 65, kBlocks = 2048;
     const auto path = AnimDataPath();
     FileHandle f;
     if (!path || !f.Open(path->c_str(), "rb")) return std::nullopt;
     std::set<std::int64_t> animated;
-    std::array<std::uint8_t, kBlockSize> block;
+    std::array<std::uint8_t, kAnimBlockSize> block;
     const auto addBlock = [&](std::int64_t b) {
-        for (std::size_t slot = 0; slot < 8; ++slot) {
-            if (block[4 + slot * kRecordSize + kFrameCountAt] != 0) animated.insert(8 * b + static_cast<std::int64_t>(slot));
+        for (std::int64_t slot = 0; slot < 8; ++slot) {
+            if (block[AnimRecordInBlock(slot) + kAnimFrameCount] != 0) animated.insert(8 * b + slot);
         }
     };
-    for (std::size_t b = 0; b < kBlocks && ReadExact(f.get(), block.data(), block.size()); ++b) addBlock(static_cast<std::int64_t>(b));
+    for (std::size_t b = 0; b < kAnimBlockCount && ReadExact(f.get(), block.data(), block.size()); ++b) addBlock(static_cast<std::int64_t>(b));
     if (index) {
         for (const VerdataEntry& e : index->entries) {
             if (e.fileId == kFileIdAnim && SeekFile(verdata, e.offset) && ReadExact(verdata, block.data(), block.size()))

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "animation/AnimData.h"
 #include "artexchange/ArtEncoder.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/TileData.h"
@@ -470,18 +471,14 @@ Bytes BuildTileData() {
 
 // animdata.mul ------------------------------------------------------------------------
 
-constexpr std::size_t kAnimBlockSize = 548;
-constexpr std::size_t kAnimRecordSize = 68;
-constexpr std::size_t kAnimBlocks = 2048;
-
 // Sets tile's record: frame k shows tile + offsets[k].
 void SetAnimRecord(Bytes& blocks, std::size_t blockStart, std::int32_t tile, std::span<const int> offsets, std::uint8_t delay) {
-    const std::size_t at = blockStart + 4 + kAnimRecordSize * static_cast<std::size_t>(tile % 8);
+    const std::size_t at = blockStart + AnimRecordInBlock(tile);
     std::fill_n(blocks.begin() + static_cast<std::ptrdiff_t>(at), kAnimRecordSize, 0);
     for (std::size_t k = 0; k < offsets.size(); ++k)
-        blocks[at + k] = static_cast<std::uint8_t>(static_cast<std::int8_t>(offsets[k]));
-    blocks[at + 65] = static_cast<std::uint8_t>(offsets.size());
-    blocks[at + 66] = delay;
+        blocks[at + kAnimFrameOffsets + k] = static_cast<std::uint8_t>(static_cast<std::int8_t>(offsets[k]));
+    blocks[at + kAnimFrameCount] = static_cast<std::uint8_t>(offsets.size());
+    blocks[at + kAnimFrameDelay] = delay;
 }
 
 std::vector<int> Offsets(int from, int count, int step = 1) {
@@ -491,7 +488,7 @@ std::vector<int> Offsets(int from, int count, int step = 1) {
 }
 
 Bytes BuildAnimData() {
-    Bytes out(kAnimBlockSize * kAnimBlocks, 0);
+    Bytes out(kAnimBlockSize * kAnimBlockCount, 0);
     for (const Animation& a : kAnimations) {
         const auto block = static_cast<std::size_t>(a.recordTile / 8) * kAnimBlockSize;
         SetAnimRecord(out, block, a.recordTile, Offsets(a.firstFrame - a.recordTile, a.frames), a.delay);
