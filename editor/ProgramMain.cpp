@@ -1,0 +1,167 @@
+// Start-up shared by the editor programs. Started with `--screenshot OUT.png
+// [--select N] [--popup]`, or where no display is available, a program loads the
+// data set of the working directory, shows a tile (with --popup: and the picture's
+// popup menu over it), saves a picture of the window and exits (for developers
+// and the run command).
+
+#include "editor/ProgramMain.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "editor/FormDescription.h"
+#include "editor/PictureBox.h"
+#include "editor/TForm1.h"
+#include "editor/TileList.h"
+#include "platform/FileOps.h"
+#include "platform/ParseInt.h"
+#include "platform/QtClipboard.h"
+#include "platform/QtDialogs.h"
+#include "platform/QtMessages.h"
+
+namespace {
+
+constexpr const char* kApplicationTitle = "Quelmont static art editor";
+
+// Without a person to press OK, messages go to standard error.
+class PrintedMessages final : public tess::Messages {
+public:
+    void MessageBox(const std::string& text, const std::string& caption) override {
+        std::cerr << caption << ": " << text << '\n';
+    }
+    void ShowMessage(const std::string& text) override { std::cerr << kApplicationTitle << ": " << text << '\n'; }
+    void ShowPlatformError(const std::string& text) override { ShowMessage(text); }
+};
+
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true;  // chosen explicitly (offscreen included)
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+struct ScreenshotRequest {
+    QString path;
+    std::optional<int> select;
+    bool popup = false;
+};
+
+std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv, bool& usageError) {
+    std::optional<ScreenshotRequest> request;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--screenshot" && i + 1 < argc) {
+            if (!request) request.emplace();
+            request->path = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--select" && i + 1 < argc) {
+            if (!request) request.emplace();
+            request->select = tess::ParseInteger(argv[++i]);
+            if (!request->select) usageError = true;
+        } else if (arg == "--popup") {
+            if (!request) request.emplace();
+            request->popup = true;
+        } else {
+            usageError = true;
+        }
+    }
+    return request;
+}
+
+// The window's contents with an open popup menu drawn over them where it stands;
+// the picture grows where the menu reaches beyond the window.
+QImage WindowPicture(tess::TForm1& window) {
+    const QPixmap contents = window.grab();
+    QMenu* menu = window.PopupMenu1;
+    if (!menu->isVisible()) return contents.toImage();
+    const QRect menuRect(menu->pos() - window.mapToGlobal(QPoint(0, 0)), menu->size());
+    const QRect bounds = QRect(QPoint(0, 0), contents.size()).united(menuRect);
+    QImage picture(bounds.size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    painter.translate(-bounds.topLeft());
+    painter.drawPixmap(0, 0, contents);
+    painter.drawPixmap(menuRect.topLeft(), menu->grab());
+    return picture;
+}
+
+int RunScreenshot(const ScreenshotRequest& request, const tess::FormDescription& form, const char* program) {
+    PrintedMessages messages;
+    tess::QtDialogs dialogs;
+    tess::QtClipboard clipboard;
+    tess::TForm1 Form1(form, messages, dialogs, tess::SystemFileOps(), clipboard);
+    Form1.show();
+    QApplication::processEvents();
+    Form1.SpeedButton1Click();
+    tess::TileListModel& list = Form1.TileList();
+    int row = 0;
+    if (request.select) {
+        row = *request.select;
+    } else {
+        while (row < tess::TileListModel::kLastRow && !list.IsMarked(row)) ++row;
+        if (!list.IsMarked(row)) row = 0;
+    }
+    Form1.Edit1->setText(QString::number(row));
+    Form1.Edit1KeyDown();
+    QApplication::processEvents();
+    if (request.popup) {
+        // A right click in the middle of the shown picture, as the user opens the menu.
+        const tess::Bitmap& picture = Form1.State().Picture;
+        const QPoint at(std::min(picture.Width(), Form1.Image1->width()) / 2,
+                        std::min(picture.Height(), Form1.Image1->height()) / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, Form1.Image1->mapToGlobal(at));
+        QApplication::sendEvent(Form1.Image1, &click);
+        QApplication::processEvents();
+    }
+    const QString path = request.path.isEmpty() ? QString::fromLatin1(program) + QStringLiteral("-screenshot.png") : request.path;
+    if (!WindowPicture(Form1).save(path, "PNG")) {
+        std::cerr << "cannot write " << path.toStdString() << '\n';
+        return 1;
+    }
+    std::cout << path.toStdString() << '\n';
+    return 0;
+}
+
+}  // namespace
+
+namespace tess {
+
+int RunEditorProgram(int argc, char** argv, const FormDescription& form, const char* program) {
+    bool usageError = false;
+    std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
+    if (usageError) {
+        std::cerr << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup]]\n";
+        return 2;
+    }
+    if (!HasDisplay()) {
+        std::cerr << program << ": no display; showing the window headless and saving a screenshot\n";
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!screenshot) screenshot.emplace();
+    }
+    QApplication app(argc, argv);
+    // The application title; a display name would also be appended to every window caption.
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    if (screenshot) return RunScreenshot(*screenshot, form, program);
+
+    tess::QtMessages messages;
+    tess::QtDialogs dialogs;
+    tess::QtClipboard clipboard;
+    TForm1 Form1(form, messages, dialogs, tess::SystemFileOps(), clipboard);
+    dialogs.SetParent(&Form1);
+    Form1.show();
+    return QApplication::exec();
+}
+
+}  // namespace tess
