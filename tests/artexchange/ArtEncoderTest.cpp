@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/RecordingMessages.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
@@ -185,21 +186,6 @@ TEST(EncodeRoundTrip, DecoderDrawsTheSamePixels) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
-// The save dialog, scripted: answers with `answer` and notes the settings it ran with.
-class ScriptedDialogs : public Dialogs {
-public:
-    std::optional<std::string> RunSaveDialog() override {
-        ++runs;
-        seen = SaveDialog;
-        return answer;
-    }
-    std::optional<std::string> RunOpenPictureDialog() override { return std::nullopt; }
-
-    std::optional<std::string> answer;
-    SaveDialogSettings seen;
-    int runs = 0;
-};
-
 class SaveArtAsDatTest : public testing::Test {
 protected:
     SaveArtAsDatTest() : state(messages) {
@@ -226,9 +212,9 @@ protected:
 
 TEST_F(SaveArtAsDatTest, BlankSizedPictureDoesNothing) {
     state.Picture = Bitmap::Blank();
-    dialogs.answer = dir / "tile.dat";
+    dialogs.saveAnswer = dir / "tile.dat";
     SaveArtAsDat(state, dialogs, ops);
-    EXPECT_EQ(dialogs.runs, 0);
+    EXPECT_TRUE(dialogs.seenSave.empty());
     EXPECT_FALSE(FileExists(dir / "tile.dat"));
     EXPECT_EQ(state.Picture.Format(), PixelFormat::Bits15);
     EXPECT_TRUE(state.PatchPending);
@@ -236,7 +222,7 @@ TEST_F(SaveArtAsDatTest, BlankSizedPictureDoesNothing) {
 
 TEST_F(SaveArtAsDatTest, CancelRestoresTheDialogAndKeepsThePatchState) {
     SaveArtAsDat(state, dialogs, ops);
-    EXPECT_EQ(dialogs.seen, (SaveDialogSettings{"dat", "tile.dat", "dat-file|*.dat"}));
+    EXPECT_EQ(dialogs.seenSave, (std::vector<SaveDialogSettings>{{"dat", "tile.dat", "dat-file|*.dat"}}));
     ExpectDialogSettingsRestored();
     EXPECT_TRUE(state.PatchPending);
     EXPECT_EQ(state.PatchSourcePath, "earlier.dat");
@@ -247,7 +233,7 @@ TEST_F(SaveArtAsDatTest, CancelRestoresTheDialogAndKeepsThePatchState) {
 TEST_F(SaveArtAsDatTest, WritesTheRecordAndMakesItThePendingPatch) {
     WriteFileBytes(dir / "tile.dat", Bytes(100, 0x55));  // an earlier file is overwritten whole
     state.PatchPending = false;
-    dialogs.answer = dir / "tile.dat";
+    dialogs.saveAnswer = dir / "tile.dat";
     SaveArtAsDat(state, dialogs, ops);
 
     Bitmap copy = Picture(3, {{kWhite, kRed, kRed}, {kBlack, kBlack, kBlack}});
@@ -261,7 +247,7 @@ TEST_F(SaveArtAsDatTest, WritesTheRecordAndMakesItThePendingPatch) {
 }
 
 TEST_F(SaveArtAsDatTest, CannotCreateClearsPendingAndRestores) {
-    dialogs.answer = dir / "missing-folder/tile.dat";
+    dialogs.saveAnswer = dir / "missing-folder/tile.dat";
     SaveArtAsDat(state, dialogs, ops);
     ExpectOneError("cannot create file");
     EXPECT_FALSE(state.PatchPending);
@@ -272,7 +258,7 @@ TEST_F(SaveArtAsDatTest, CannotCreateClearsPendingAndRestores) {
 TEST_F(SaveArtAsDatTest, RefusedPictureLeavesTheChosenFileUntouched) {
     state.Picture = Bitmap(4, 0, PixelFormat::Bits24);
     WriteFileBytes(dir / "tile.dat", Bytes{1, 2, 3});
-    dialogs.answer = dir / "tile.dat";
+    dialogs.saveAnswer = dir / "tile.dat";
     SaveArtAsDat(state, dialogs, ops);
     ExpectOneError(EncodeErrorMessage(EncodeError::NoLines));
     EXPECT_EQ(ReadFileBytes(dir / "tile.dat"), (Bytes{1, 2, 3}));
@@ -286,7 +272,7 @@ TEST_F(SaveArtAsDatTest, FailedWriteOrCloseRemovesThePartialFile) {
         messages.messages.clear();
         state.PatchPending = true;
         ops.FailAt(op, ops.Calls(op) + 1, false);
-        dialogs.answer = dir / "tile.dat";
+        dialogs.saveAnswer = dir / "tile.dat";
         SaveArtAsDat(state, dialogs, ops);
         ExpectOneError("cannot write file; nothing was saved");
         EXPECT_FALSE(FileExists(dir / "tile.dat"));
