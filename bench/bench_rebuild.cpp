@@ -9,8 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -89,10 +90,12 @@ const Files& TheFiles() {
     return files;
 }
 
-void ReportPeakMemory(benchmark::State& state) {
+void ReportPeakMemory([[maybe_unused]] benchmark::State& state) {
+#ifndef _WIN32
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+#endif
 }
 
 void BM_RebuildVerdata(benchmark::State& state) {
@@ -128,8 +131,7 @@ void BM_PlainCopy(benchmark::State& state) {
         std::FILE* out = std::fopen(files.Copy().c_str(), "wb");
         std::size_t n = 0;
         while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
-        std::fflush(out);
-        fsync(fileno(out));
+        SystemFileOps().Sync(out);  // flush and fsync, as the rebuild does
         std::fclose(out);
         std::fclose(in);
     }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -311,6 +313,7 @@ TEST(RebuildFaults, EveryFailureLeavesOldOrNewVersion) {
     }
 }
 
+#ifndef _WIN32
 // A child process holds VERDATA.MUL open until the pipe `release` is closed.
 class Holder {
 public:
@@ -375,6 +378,8 @@ TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmp) {
     EXPECT_TRUE(scene.Verdata() == scene.old);
     EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == scene.Expected(request));
 }
+
+#endif  // _WIN32: there the replace fails instead, which the fault tests cover
 
 }  // namespace
 }  // namespace tess
