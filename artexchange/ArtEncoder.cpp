@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "datafiles/ProgramState.h"
+#include "platform/ByteReader.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
@@ -37,15 +38,6 @@ std::uint16_t ToPixel16(std::uint32_t colour) {
     return static_cast<std::uint16_t>((r << 10) | (g << 5) | b);
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // Every run and marker of the picture in file order, and its opaque pixels in file order.
 void CollectRuns(const Bitmap& picture, std::vector<Run>& runs, std::vector<std::uint16_t>& pixels) {
@@ -116,15 +108,15 @@ EncodeError EncodeStaticArtRecord(Bitmap& picture, std::vector<std::uint8_t>& ou
     if (!starts) return EncodeError::TooLarge;
 
     out.reserve(8 + 2 * height + 4 * runs.size() + 2 * pixels.size());
-    Put32(out, kRecordHeader);
-    Put16(out, static_cast<std::uint32_t>(picture.Width()));
-    Put16(out, static_cast<std::uint32_t>(picture.Height()));
-    for (std::uint16_t s : *starts) Put16(out, s);
+    AppendU32(out, kRecordHeader);
+    AppendU16(out, static_cast<std::uint32_t>(picture.Width()));
+    AppendU16(out, static_cast<std::uint32_t>(picture.Height()));
+    for (std::uint16_t s : *starts) AppendU16(out, s);
     std::size_t next = 0;
     for (const Run& run : runs) {
-        Put16(out, run.skip);
-        Put16(out, run.count);
-        for (std::size_t j = 0; j < run.count; ++j) Put16(out, pixels[next++]);
+        AppendU16(out, run.skip);
+        AppendU16(out, run.count);
+        for (std::size_t j = 0; j < run.count; ++j) AppendU16(out, pixels[next++]);
     }
     return EncodeError::None;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "datafiles/ArtRuns.h"
-#include "datafiles/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "datafiles/ProgramState.h"
 #include "platform/Messages.h"
 

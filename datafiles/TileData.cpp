@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "datafiles/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "datafiles/ProgramState.h"
 #include "platform/Messages.h"
 

@@ -5,7 +5,7 @@
 
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ArtRuns.h"
-#include "datafiles/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "datafiles/ProgramState.h"
 #include "platform/Messages.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "datafiles/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "datafiles/Verdata.h"
 #include "fuzz/FuzzSupport.h"
 #include "patching/VerdataRebuild.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "datafiles/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "platform/FileOps.h"

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ByteReader.h"
+
 namespace tess {
 
 namespace {
@@ -15,34 +17,26 @@ constexpr std::uint32_t kFileHeaderSize = 14;  // BITMAPFILEHEADER
 constexpr std::uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr std::uint32_t kCompressionRgb = 0;   // BI_RGB: uncompressed, 16 bpp means 5-5-5
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 std::vector<std::uint8_t> Headers(const Bitmap& bitmap, std::uint32_t bitsPerPixel, std::uint32_t imageSize) {
     std::vector<std::uint8_t> h;
     h.reserve(kFileHeaderSize + kInfoHeaderSize);
     h.push_back('B');
     h.push_back('M');
-    Put32(h, kFileHeaderSize + kInfoHeaderSize + imageSize);  // file size
-    Put32(h, 0);                                              // two reserved words
-    Put32(h, kFileHeaderSize + kInfoHeaderSize);              // offset of the pixels
-    Put32(h, kInfoHeaderSize);
-    Put32(h, static_cast<std::uint32_t>(bitmap.Width()));
-    Put32(h, static_cast<std::uint32_t>(bitmap.Height()));  // positive: rows bottom-up
-    Put16(h, 1);                                            // planes
-    Put16(h, bitsPerPixel);
-    Put32(h, kCompressionRgb);
-    Put32(h, imageSize);
-    Put32(h, 0);  // horizontal resolution: unspecified
-    Put32(h, 0);  // vertical resolution
-    Put32(h, 0);  // colours used: no palette
-    Put32(h, 0);  // important colours
+    AppendU32(h, kFileHeaderSize + kInfoHeaderSize + imageSize);  // file size
+    AppendU32(h, 0);                                              // two reserved words
+    AppendU32(h, kFileHeaderSize + kInfoHeaderSize);              // offset of the pixels
+    AppendU32(h, kInfoHeaderSize);
+    AppendU32(h, static_cast<std::uint32_t>(bitmap.Width()));
+    AppendU32(h, static_cast<std::uint32_t>(bitmap.Height()));  // positive: rows bottom-up
+    AppendU16(h, 1);                                            // planes
+    AppendU16(h, bitsPerPixel);
+    AppendU32(h, kCompressionRgb);
+    AppendU32(h, imageSize);
+    AppendU32(h, 0);  // horizontal resolution: unspecified
+    AppendU32(h, 0);  // vertical resolution
+    AppendU32(h, 0);  // colours used: no palette
+    AppendU32(h, 0);  // important colours
     return h;
 }
 

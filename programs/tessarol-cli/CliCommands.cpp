@@ -22,7 +22,7 @@
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ArtRuns.h"
-#include "datafiles/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "datafiles/ConfigFile.h"
 #include "datafiles/DataLoad.h"
 #include "datafiles/ProgramState.h"

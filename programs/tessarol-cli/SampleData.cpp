@@ -13,6 +13,7 @@
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/TileData.h"
 #include "datafiles/Verdata.h"
+#include "platform/ByteReader.h"
 #include "platform/FileHandle.h"
 #include "programs/tessarol-cli/SampleArt.h"
 
@@ -398,16 +399,6 @@ Bitmap PictureOf(std::int32_t tile) {
     return source.group->draw(style);
 }
 
-// Little-endian output --------------------------------------------------------
-
-void Put16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // Encodes the pictures, noting the first tile whose picture the encoder refuses.
 struct Encoding {
@@ -434,9 +425,9 @@ ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progr
     for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
         if (progress && tile % 256 == 0) progress(tile, kTileCount);
         if (tile >= kFirstUnusedTile) {
-            Put32(files.index, 0xFFFFFFFF);
-            Put32(files.index, 0xFFFFFFFF);
-            Put32(files.index, 0);
+            AppendU32(files.index, 0xFFFFFFFF);
+            AppendU32(files.index, 0xFFFFFFFF);
+            AppendU32(files.index, 0);
             continue;
         }
         Bytes record;
@@ -447,9 +438,9 @@ ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progr
         } else {
             record = encoding.Record(tile, PictureOf(tile));
         }
-        Put32(files.index, static_cast<std::uint32_t>(files.art.size()));
-        Put32(files.index, static_cast<std::uint32_t>(record.size()));
-        Put32(files.index, 0);
+        AppendU32(files.index, static_cast<std::uint32_t>(files.art.size()));
+        AppendU32(files.index, static_cast<std::uint32_t>(record.size()));
+        AppendU32(files.index, 0);
         files.art.insert(files.art.end(), record.begin(), record.end());
     }
     return files;
@@ -462,7 +453,7 @@ Bytes BuildTileData() {
     out.reserve(static_cast<std::size_t>(TileRecordOffset(kTileCount)));
     for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
         if (tile % kRecordsPerBlock == 0)
-            Put32(out, static_cast<std::uint32_t>(tile / kRecordsPerBlock));  // block header, never read
+            AppendU32(out, static_cast<std::uint32_t>(tile / kRecordsPerBlock));  // block header, never read
         const auto bytes = RecordOf(tile).ToBytes();
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
@@ -536,14 +527,14 @@ Bytes BuildVerdata(const Bytes& animData, Encoding& encoding) {
     animPatch(kBallTile, Offsets(0, 8), 1);  // the later entry for the block wins
 
     Bytes out;
-    Put32(out, static_cast<std::uint32_t>(patches.size()));
+    AppendU32(out, static_cast<std::uint32_t>(patches.size()));
     std::uint32_t offset = 4 + static_cast<std::uint32_t>(patches.size()) * kVerdataEntrySize;
     for (const Patch& p : patches) {
-        Put32(out, p.fileId);
-        Put32(out, p.blockId);
-        Put32(out, offset);
-        Put32(out, static_cast<std::uint32_t>(p.data.size()));
-        Put32(out, 1);
+        AppendU32(out, p.fileId);
+        AppendU32(out, p.blockId);
+        AppendU32(out, offset);
+        AppendU32(out, static_cast<std::uint32_t>(p.data.size()));
+        AppendU32(out, 1);
         offset += static_cast<std::uint32_t>(p.data.size());
     }
     for (const Patch& p : patches) out.insert(out.end(), p.data.begin(), p.data.end());

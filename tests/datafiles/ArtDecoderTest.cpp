@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "tests/datafiles/DataFixtures.h"
 
 namespace tess::test {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace tess {
 
@@ -26,6 +27,16 @@ constexpr void StoreU16(std::uint8_t* p, std::uint16_t v) {
 }
 constexpr void StoreU32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Appends the low 16 bits of v, or all 32, to a byte buffer being written.
+inline void AppendU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    AppendU16(out, v & 0xFFFF);
+    AppendU16(out, v >> 16);
 }
 
 // Positions f (origin SEEK_SET, SEEK_CUR or SEEK_END). False for a closed stream
