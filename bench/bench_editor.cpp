@@ -19,7 +19,7 @@
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/QtClipboard.h"
-#include "programs/tessarol-cli/SampleData.h"
+#include "sample/SampleData.h"
 #include "programs/tessarol/TessarolForm.h"
 
 namespace {

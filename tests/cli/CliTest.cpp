@@ -13,7 +13,7 @@
 #include "datafiles/TileData.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
-#include "programs/tessarol-cli/SampleData.h"
+#include "sample/SampleData.h"
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32

@@ -32,9 +32,7 @@
 #include "tests/datafiles/DataFixtures.h"
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/ScriptedDialogs.h"
-#ifdef TESSAROL_HAVE_SAMPLE
-#include "programs/tessarol-cli/SampleData.h"
-#endif
+#include "sample/SampleData.h"
 
 namespace tess {
 
@@ -126,9 +124,7 @@ private slots:
     void patchNeedsADestination();
     void clipboardAndBitmapFiles();
 
-#ifdef TESSAROL_HAVE_SAMPLE
     void demoDataSet();
-#endif
 
 private:
     void WriteDataSet();
@@ -1066,7 +1062,6 @@ void EditorTest::clipboardAndBitmapFiles() {
     QVERIFY(messages.messages.empty());
 }
 
-#ifdef TESSAROL_HAVE_SAMPLE
 // The full demo set: every row, the marks and the tiles a user should be able to see.
 void EditorTest::demoDataSet() {
     std::string error;
@@ -1098,7 +1093,6 @@ void EditorTest::demoDataSet() {
     QVERIFY(Picture().IsBlankSize());
     QVERIFY(messages.messages.empty());
 }
-#endif
 
 }  // namespace tess
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Bitmap.h"
-#include "programs/tessarol-cli/SampleCanvas.h"
+#include "sample/SampleCanvas.h"
 
 namespace tess::sample {
 

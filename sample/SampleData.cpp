@@ -1,4 +1,4 @@
-#include "programs/tessarol-cli/SampleData.h"
+#include "sample/SampleData.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "datafiles/Verdata.h"
 #include "platform/ByteReader.h"
 #include "platform/FileHandle.h"
-#include "programs/tessarol-cli/SampleArt.h"
+#include "sample/SampleArt.h"
 
 namespace tess {
 

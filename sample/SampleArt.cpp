@@ -1,4 +1,4 @@
-#include "programs/tessarol-cli/SampleArt.h"
+#include "sample/SampleArt.h"
 
 #include <array>
 #include <cmath>

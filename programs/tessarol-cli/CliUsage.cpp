@@ -1,0 +1,40 @@
+#include "programs/tessarol-cli/CliCommands.h"
+
+#include "programs/tessarol-cli/CliSupport.h"
+
+namespace tess::cli {
+
+void PrintUsage(std::FILE* out) {
+    std::fputs(
+        "usage: tessarol-cli [-C DIR] COMMAND ...\n"
+        "\n"
+        "Works on the data files that fileloc.cfg in the working directory names.\n"
+        "\n"
+        "  sample DIR                    write the demo data set into DIR\n"
+        "  info                          summary of the data set (JSON)\n"
+        "  tile N                        record N of TILEDATA.MUL (JSON)\n"
+        "  tile N --set FIELD=VALUE ...  change record N in place; fields: name, flags,\n"
+        "                                weight, layer, gump, height\n"
+        "  art export N OUT [--from art|verdata|auto] [--format bmp|png]\n"
+        "                                save tile N's picture as the editor shows it\n"
+        "  art export all DIR [--from ...] [--format ...]\n"
+        "                                save every tile's picture as DIR/NNNNN.bmp (.png)\n"
+        "  art encode IN OUT.dat         encode a bitmap file into a DAT file\n"
+        "  art patch N IN                patch a bitmap or DAT file into VERDATA.MUL\n"
+        "                                as the art of tile N (0 to 16384)\n"
+        "\n"
+        "  -C DIR                        change to DIR first\n"
+        "  --help                        show this help\n"
+        "\n"
+        "Exit status: 0 done, 1 failed (a message says why), 2 usage error,\n"
+        "3 art patch left the new VERDATA.MUL in verdata.tmp (VERDATA.MUL in use).\n",
+        out);
+}
+
+int UsageError(const std::string& why) {
+    Report(why);
+    PrintUsage(stderr);
+    return kUsage;
+}
+
+}  // namespace tess::cli
