@@ -1,6 +1,8 @@
 #include "platform/FileOps.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/FileHandle.h"
 
@@ -146,6 +148,21 @@ bool FileOps::ReplaceFailsWhileInUse() const { return false; }
 FileOps& SystemFileOps() {
     static FileOps ops;
     return ops;
+}
+
+std::string ResolveLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    // The kernel gives up after 40 links in a chain; so do we, leaving a loop as it is.
+    constexpr int kMaxLinks = 40;
+    fs::path current(path);
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec)) || ec) return current.string();
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) return path;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return path;
 }
 
 std::string FolderOf(const std::string& path) {

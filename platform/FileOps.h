@@ -35,6 +35,11 @@ public:
 // The real operations.
 FileOps& SystemFileOps();
 
+// The file that a write of `path` must replace: where `path` is a symbolic link (or a
+// chain of them), the file it finally points to, so the link itself stays a link; any
+// other path as it is. A link that cannot be followed is returned as it is.
+std::string ResolveLinks(const std::string& path);
+
 // The folder part of a path, up to and including its last '/' or '\\' (empty when none).
 std::string FolderOf(const std::string& path);
 

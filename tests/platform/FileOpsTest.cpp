@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -64,6 +65,21 @@ TEST(SystemFileOps, FailuresAreReported) {
     EXPECT_FALSE(ops.CopyPermissions(dir / "missing", f));
     EXPECT_TRUE(ops.Close(f));
     EXPECT_FALSE(ops.ReplaceFailsWhileInUse());
+}
+
+TEST(ResolveLinks, FollowsEveryLinkToTheFileAndLeavesOtherPathsAlone) {
+    TempDir dir;
+    WriteFileBytes(dir / "game.mul", {1});
+    ASSERT_EQ(symlink("game.mul", (dir / "relative").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "relative").c_str(), (dir / "chain").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+    EXPECT_EQ(ResolveLinks(dir / "relative"), dir / "game.mul");
+    EXPECT_EQ(ResolveLinks(dir / "chain"), dir / "game.mul");
+    EXPECT_EQ(ResolveLinks(dir / "dangling"), dir / "nowhere");  // written where the link points
+    EXPECT_EQ(ResolveLinks(dir / "loop"), dir / "loop");
+    EXPECT_EQ(ResolveLinks(dir / "game.mul"), dir / "game.mul");
+    EXPECT_EQ(ResolveLinks(dir / "new"), dir / "new");
 }
 
 }  // namespace
