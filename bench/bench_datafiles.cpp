@@ -132,9 +132,8 @@ void BM_ShowVerdataPicture250(benchmark::State& bench) {
     tess::ProgramState state(messages);
     const std::string path = WriteTemp("VERDATA.MUL", file);
     state.Files.Verdata.Open(path.c_str(), "rb");
-    state.SelectedTile = 1234;
     for (auto _ : bench) {
-        tess::ShowVerdataPicture(state);
+        tess::ShowVerdataPicture(state, 1234);
         if (state.Picture.Width() != 250) bench.SkipWithError("patch not decoded");
     }
     state.Files.Verdata.Close();

@@ -13,14 +13,11 @@ namespace tess {
 
 namespace {
 
-// The full editor draws ART.MUL records of 1 to 250 pixels a side only.
-constexpr int kMaxArtSize = 250;
-
 // The frame strip cuts each frame to its top-left 60 x 100 pixels.
 constexpr int kFrameWidth = 60;
 constexpr int kFrameHeight = 100;
 
-// DiamondTile: 44 rows of raw Pixel16 values, 1012 in all (static-only program).
+// DiamondTile: 44 rows of raw Pixel16 values, 1012 in all.
 constexpr int kDiamondRows = 44;
 constexpr int kDiamondPixels = 1012;
 
@@ -82,43 +79,18 @@ bool SeekArtRecord(ProgramState& state) {
     return state.ArtOffsetValid && SeekFile(state.Files.Art.get(), state.ArtOffset);
 }
 
-void DecodeStaticArtFull(ProgramState& state) {
-    state.NoPicture = false;
-    std::FILE* f = state.Files.Art.get();
-    const ArtRecordSize size = ReadArtRecordSize(f);
-    // A record that ends inside its size counts as failing its bounds.
-    if (!size.read || size.width < 1 || size.height < 1 || size.width > kMaxArtSize || size.height > kMaxArtSize) {
-        state.NoPicture = true;
-        return;
-    }
-    const bool toFrame = DrawsToFrame(state);
-    Bitmap canvas = toFrame ? NewFrameCanvas() : Bitmap();
-    Bitmap& target = toFrame ? canvas : state.Picture;
-    switch (DrawArtLines(f, size, target, RunRules::RunEndCheck, ArtColour)) {
-        case RunStatus::Truncated:
-        case RunStatus::RunTooLong:
-        case RunStatus::LineTooLong:
-            // Like a bounds failure: a frame being drawn is dropped, FrameBitmap keeps the previous one.
-            state.NoPicture = true;
-            return;
-        case RunStatus::RunPastWidth:
-            state.NoPicture = true;
-            break;
-        case RunStatus::Done:
-            break;
-    }
-    if (toFrame) FinishFrame(state, std::move(canvas));
-    else FinishPicture(state.Picture, size);
+bool WithinBounds(const ArtRecordSize& size, const DecodeRules& rules) {
+    return size.read && size.width >= rules.minSide && size.height >= rules.minSide && size.width <= rules.maxSide &&
+           size.height <= rules.maxSide;
 }
 
-void DecodeStaticArtStaticOnly(ProgramState& state) {
-    const ArtRecordSize size = ReadArtRecordSize(state.Files.Art.get());
-    if (!size.read || size.width > kMaxRecordSize || size.height > kMaxRecordSize ||
-        DrawArtLines(state.Files.Art.get(), size, state.Picture, RunRules::Unchecked, ArtColour) != RunStatus::Done) {
-        state.messages->Error("illegal file size");
-        return;
+// A record that fails its bounds or ends broken, reported as the rules say.
+PictureOutcome Broken(ProgramState& state) {
+    if (state.rules.failure == BoundsFailure::NoPictureFlag) {
+        state.NoPicture = true;
+        return {PictureOutcome::Kind::NoPictureDefined, {}};
     }
-    FinishPicture(state.Picture, size);
+    return ReportIllegalFileSize(state);
 }
 
 }  // namespace
@@ -171,7 +143,12 @@ RunStatus DrawArtLines(std::FILE* f, const ArtRecordSize& size, Bitmap& target, 
     return pastWidth ? RunStatus::RunPastWidth : RunStatus::Done;
 }
 
-bool DrawsToFrame(const ProgramState& state) { return state.program == Program::Tessarol && state.DrawToFrameBitmap; }
+PictureOutcome ReportIllegalFileSize(ProgramState& state) {
+    state.messages->Error(kIllegalFileSize);
+    return {PictureOutcome::Kind::Message, kIllegalFileSize};
+}
+
+bool DrawsToFrame(const ProgramState& state) { return state.rules.frameTarget && state.DrawToFrameBitmap; }
 
 Bitmap NewFrameCanvas() { return Bitmap(300, 300, PixelFormat::Bits15); }
 
@@ -193,24 +170,39 @@ bool ReadArtIndexEntry(ProgramState& state, std::int32_t n) {
 
 void ResetPicture(ProgramState& state) { state.Picture = Bitmap::Blank(); }
 
-void ShowArtPicture(ProgramState& state) {
-    const bool quelmont = state.program == Program::Quelmont;
+PictureOutcome ShowArtPicture(ProgramState& state) {
     if (!DrawsToFrame(state)) ResetPicture(state);
     // No index entry, or an offset outside ART.MUL: nothing to show and no message.
-    if (!SeekArtRecord(state)) return;
+    if (!SeekArtRecord(state)) return {};
     const auto header = ReadU32(state.Files.Art.get());
-    if (!header) return;
-    if (*header != 0) DecodeStaticArt(state);
-    else if (quelmont) DecodeDiamondTile(state);
+    if (!header) return {};
+    if (*header != 0) return DecodeStaticArt(state);
+    if (state.rules.diamondForHeaderZero) return DecodeDiamondTile(state);
+    return {};
 }
 
-void DecodeStaticArt(ProgramState& state) {
-    if (state.program == Program::Quelmont) DecodeStaticArtStaticOnly(state);
-    else DecodeStaticArtFull(state);
+PictureOutcome DecodeStaticArt(ProgramState& state) {
+    state.NoPicture = false;
+    std::FILE* f = state.Files.Art.get();
+    // A record that ends inside its size counts as failing its bounds.
+    const ArtRecordSize size = ReadArtRecordSize(f);
+    if (!WithinBounds(size, state.rules)) return Broken(state);
+    const bool toFrame = DrawsToFrame(state);
+    Bitmap canvas = toFrame ? NewFrameCanvas() : Bitmap();
+    Bitmap& target = toFrame ? canvas : state.Picture;
+    const RunStatus status = DrawArtLines(f, size, target, state.rules.runs, ArtColour);
+    // Stopped inside the record: like a bounds failure, the picture is not cut and a
+    // frame being drawn is dropped, so FrameBitmap keeps the previous one.
+    if (status != RunStatus::Done && status != RunStatus::RunPastWidth) return Broken(state);
+    if (toFrame) FinishFrame(state, std::move(canvas));
+    else FinishPicture(state.Picture, size);
+    // A run past width + 1: every line was drawn and cut, yet the record counts as broken.
+    if (status == RunStatus::RunPastWidth) return Broken(state);
+    return {PictureOutcome::Kind::Shown, {}};
 }
 
-void DecodeDiamondTile(ProgramState& state) {
-    if (!SeekArtRecord(state)) return;
+PictureOutcome DecodeDiamondTile(ProgramState& state) {
+    if (!SeekArtRecord(state)) return {};
     std::array<std::uint8_t, 2 * kDiamondPixels> raw;
     const int available = static_cast<int>(std::fread(raw.data(), 2, kDiamondPixels, state.Files.Art.get()));
     Bitmap& target = Target(state);
@@ -221,7 +213,8 @@ void DecodeDiamondTile(ProgramState& state) {
         DrawRun(target, y <= 22 ? 100 - y : 55 + y, y, raw.data() + 2 * used, count, ArtColour);
         used += count;
     }
-    if (available < kDiamondPixels) state.messages->Error("illegal file size");
+    if (available < kDiamondPixels) return Broken(state);
+    return {PictureOutcome::Kind::Shown, {}};
 }
 
 }  // namespace tess

@@ -53,7 +53,11 @@ using ColourOf = std::uint32_t (*)(std::uint16_t pixel);
 // Stops at once on Truncated, RunTooLong and LineTooLong, leaving what was drawn.
 RunStatus DrawArtLines(std::FILE* f, const ArtRecordSize& size, Bitmap& target, RunRules rules, ColourOf colour);
 
-// Whether the decoders draw into FrameBitmap (full editor while the frame strip draws).
+// Shows "illegal file size" through the message seam and returns that outcome.
+struct PictureOutcome;
+PictureOutcome ReportIllegalFileSize(ProgramState& state);
+
+// Whether the decoders draw into FrameBitmap: DrawToFrameBitmap is set and the rules have a frame target.
 bool DrawsToFrame(const ProgramState& state);
 
 // The surface a frame is drawn on before it is cut to 60 x 100: 300 x 300, 15 bits, white.

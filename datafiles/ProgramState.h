@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "datafiles/ArtDecoder.h"
 #include "datafiles/DataFileSet.h"
 #include "datafiles/TileData.h"
 #include "platform/Bitmap.h"
@@ -13,14 +14,11 @@ namespace tess {
 
 class Messages;
 
-// Which program's decoding rules apply.
-enum class Program { Tessarol, Quelmont };
-
 struct ProgramState {
-    explicit ProgramState(Messages& m, Program p = Program::Tessarol) : messages(&m), program(p) {}
+    explicit ProgramState(Messages& m, const DecodeRules& r = kFullEditorRules) : messages(&m), rules(r) {}
 
     Messages* messages;  // not owned
-    Program program;
+    DecodeRules rules;   // how the art decoders read ART.MUL records
 
     DataFileSet Files;
     std::int32_t SelectedTile = 0;

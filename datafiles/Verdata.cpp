@@ -61,39 +61,45 @@ bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t
     return true;
 }
 
-void ShowVerdataPicture(ProgramState& state) {
+PatchedRecordRead DrawPatchedRecord(std::FILE* f, Bitmap& target) {
+    PatchedRecordRead read;
+    read.size = ReadArtRecordSize(f);
+    // No lower bound: a side of 0 or less draws nothing and still counts as read.
+    read.sizeAccepted = read.size.read && read.size.width <= kMaxRecordSize && read.size.height <= kMaxRecordSize;
+    if (read.sizeAccepted) read.status = DrawArtLines(f, read.size, target, RunRules::CappedRuns, VerdataColour);
+    return read;
+}
+
+PictureOutcome ShowVerdataPicture(ProgramState& state, std::int32_t tile) {
     const bool toFrame = DrawsToFrame(state);
     if (!toFrame) ResetPicture(state);
     std::FILE* f = state.Files.Verdata.get();
     const auto index = ReadVerdataEntries(f);
-    if (!index) return;
+    if (!index) return {};
 
     // The last matching entry wins. A tile marked only through a fileId 3 entry
     // has no picture here: it shows the blank picture.
-    const std::uint32_t block = static_cast<std::uint32_t>(state.SelectedTile) + kStaticBlockBase;
+    const std::uint32_t block = static_cast<std::uint32_t>(tile) + kStaticBlockBase;
     const auto found = std::find_if(index->entries.rbegin(), index->entries.rend(), [&](const VerdataEntry& e) {
         return e.fileId == kFileIdArt && e.blockId == block;
     });
-    if (found == index->entries.rend()) return;
+    if (found == index->entries.rend()) return {};
 
     // The record's header is passed over untested.
-    const ArtRecordSize size =
-        SeekFile(f, static_cast<std::int64_t>(found->offset) + 4) ? ReadArtRecordSize(f) : ArtRecordSize{};
-    if (!size.read || size.width > kMaxRecordSize || size.height > kMaxRecordSize) {
-        state.messages->Error("illegal file size");
-        return;
-    }
+    if (!SeekFile(f, static_cast<std::int64_t>(found->offset) + 4)) return ReportIllegalFileSize(state);
     Bitmap canvas = toFrame ? NewFrameCanvas() : Bitmap();
     Bitmap& target = toFrame ? canvas : state.Picture;
-    const RunStatus status = DrawArtLines(f, size, target, RunRules::CappedRuns, VerdataColour);
-    if (status != RunStatus::Done) {
+    const PatchedRecordRead read = DrawPatchedRecord(f, target);
+    // Nothing drawn: the picture stays blank, FrameBitmap keeps the previous frame.
+    if (!read.sizeAccepted) return ReportIllegalFileSize(state);
+    if (read.status != RunStatus::Done) {
         // What has been drawn stays, without the final cut.
-        state.messages->Error("illegal file size");
         if (toFrame) state.FrameBitmap = std::move(canvas);
-        return;
+        return ReportIllegalFileSize(state);
     }
     if (toFrame) FinishFrame(state, std::move(canvas));
-    else FinishPicture(state.Picture, size);
+    else FinishPicture(state.Picture, read.size);
+    return {PictureOutcome::Kind::Shown, {}};
 }
 
 }  // namespace tess

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "datafiles/ArtDecoder.h"
+
 namespace tess {
 
 struct ProgramState;
@@ -41,7 +43,18 @@ std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f);  // nullopt: not e
 // fileId 3 or 4 whose row lies in 0..16384. "VERDATA.MUL not found" when it cannot be opened.
 bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark);
 
-// Shows the patched picture (the last fileId 4 entry) of state.SelectedTile.
-void ShowVerdataPicture(ProgramState& state);
+// Shows the patched picture (the last fileId 4 entry) of `tile` on the current target.
+PictureOutcome ShowVerdataPicture(ProgramState& state, std::int32_t tile);
+
+// A patched record read at f's position, its header passed over: the size, whether
+// it lies within the 1024 pixels a side that patched pictures may have, and how the
+// drawing of its lines onto target went (runs above 1000 stop it). A refused size
+// draws nothing.
+struct PatchedRecordRead {
+    ArtRecordSize size;
+    bool sizeAccepted = false;
+    RunStatus status = RunStatus::Truncated;
+};
+PatchedRecordRead DrawPatchedRecord(std::FILE* f, Bitmap& target);
 
 }  // namespace tess

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "editor/Glyphs.h"
@@ -104,12 +105,38 @@ void SetGlyph(QWidget* widget, Glyph glyph) {
     }
 }
 
+ControlDescription Placed(ControlDescription row, const SharedRowPlacement& placement) {
+    row.top += placement.shiftDown;
+    if (row.tabOrder >= 0) row.tabOrder += placement.tabOrderShift;
+    if (!placement.hints) row.hint = "";
+    for (const RowException& exception : placement.exceptions) {
+        if (std::string_view(exception.name) != row.name) continue;
+        row.top = exception.top.value_or(row.top);
+        row.width = exception.width.value_or(row.width);
+        row.height = exception.height.value_or(row.height);
+        row.enabled = exception.enabled.value_or(row.enabled);
+    }
+    return row;
+}
+
 }  // namespace
+
+std::vector<ControlDescription> ControlRows(const FormDescription& form) {
+    std::vector<ControlDescription> rows(form.ownControls.begin(), form.ownControls.end());
+    for (const ControlDescription& row : form.sharedControls) rows.push_back(Placed(row, form.sharedPlacement));
+    return rows;
+}
+
+std::vector<MenuItemDescription> PopupItems(const FormDescription& form) {
+    std::vector<MenuItemDescription> items(form.sharedPopupItems.begin(), form.sharedPopupItems.end());
+    items.insert(items.end(), form.ownPopupItems.begin(), form.ownPopupItems.end());
+    return items;
+}
 
 FormControls BuildControls(QWidget* client, const FormDescription& form) {
     FormControls built;
     std::vector<std::pair<int, QWidget*>> tabbed;
-    for (const ControlDescription& control : form.controls) {
+    for (const ControlDescription& control : ControlRows(form)) {
         QWidget* parent = client;
         if (control.parent) parent = built.widgets.value(QString::fromLatin1(control.parent), client);
         QWidget* widget = Create(control, parent);
@@ -135,7 +162,7 @@ QMenu* BuildPopupMenu(QWidget* owner, const FormDescription& form) {
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     // A menu is a window of its own and does not take the form's font by itself.
     menu->setFont(FormFont());
-    for (const MenuItemDescription& item : form.popupMenu) {
+    for (const MenuItemDescription& item : PopupItems(form)) {
         const QString caption = QString::fromUtf8(item.caption);
         QAction* action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(item.name));

@@ -25,13 +25,13 @@ public:
 // The window's font: a plain sans-serif face of 8 points.
 QFont FormFont();
 
-// Creates every control of `form` as a child of `client` (or of the panel it names),
+// Creates every control of `form` (ControlRows) as a child of `client` (or of the panel it names),
 // in table order, with its object name, geometry, caption, hint (as tooltip when
 // `form.showHints`), initial state, font and glyph; then chains the tab order.
 FormControls BuildControls(QWidget* client, const FormDescription& form);
 
-// Creates the popup menu PopupMenu1, owned by `owner`, with the items of
-// `form.popupMenu` as actions named after them (separators too); no shortcuts.
+// Creates the popup menu PopupMenu1, owned by `owner`, with the form's popup
+// items as actions named after them (separators too); no shortcuts.
 QMenu* BuildPopupMenu(QWidget* owner, const FormDescription& form);
 
 }  // namespace tess

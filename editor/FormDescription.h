@@ -1,11 +1,15 @@
 #pragma once
 // A window's form description as data: one row per control with its class role,
 // name, geometry in client-area pixels (below the menu bar), caption, hint, tab
-// order and initial state. Each program keeps its own table; the builder is shared.
+// order and initial state, and the switches by which the two windows behave
+// differently. The rows both windows share live once (SharedFormRows.h); each
+// program's description adds its own rows and says where the shared ones go.
 
+#include <optional>
 #include <span>
+#include <vector>
 
-#include "datafiles/ProgramState.h"
+#include "datafiles/ArtDecoder.h"
 
 namespace tess {
 
@@ -75,13 +79,62 @@ struct MenuItemDescription {
     const char* caption;
 };
 
+// One shared row as a program has it apart from the common placement: the fields
+// given replace the placed row's.
+struct RowException {
+    const char* name;
+    std::optional<int> top = {};
+    std::optional<int> width = {};
+    std::optional<int> height = {};
+    std::optional<bool> enabled = {};
+};
+
+// Where a program puts the shared rows: moved down, later in the tab order, with or
+// without their hints, and the rows that differ beyond that.
+struct SharedRowPlacement {
+    int shiftDown = 0;
+    int tabOrderShift = 0;
+    bool hints = true;
+    std::span<const RowException> exceptions = {};
+};
+
+// What runs the selection handler of the tile list.
+enum class TileSelection {
+    OnEveryMove,           // every move of the current cell, a press on it, and a double click; the tile is the current row
+    OnDoubleClickAtPress,  // a double click only; the tile is the row under the last mouse press
+};
+
+enum class SpeedButton2Action { LoadAnimations, Exit };
+
+// The window's behaviour switches.
+struct FormBehaviour {
+    TileSelection selection;
+    bool selectionFillsDestination;  // a selection writes the tile number into vdest
+    // klasse and kleur show the record's class and hue and are range-checked; otherwise
+    // they show "0" and run no change check.
+    bool editsClassAndHue;
+    SpeedButton2Action speedButton2;
+    DecodeRules decodeRules;
+};
+
 struct FormDescription {
-    Program program;
     const char* caption;
     int left, top, outerWidth, outerHeight;
     bool showHints;
-    std::span<const ControlDescription> controls;
-    std::span<const MenuItemDescription> popupMenu = {};  // PopupMenu1 of Image1, in menu order
+    std::span<const ControlDescription> ownControls;     // built first, as they are
+    std::span<const ControlDescription> sharedControls;  // then these, placed by sharedPlacement
+    SharedRowPlacement sharedPlacement;
+    // PopupMenu1 of Image1, in menu order: the shared items, then the program's own.
+    std::span<const MenuItemDescription> sharedPopupItems;
+    std::span<const MenuItemDescription> ownPopupItems;
+    FormBehaviour behaviour;
 };
+
+// The rows of the window in creation order: the program's own, then the shared rows
+// as the program places them.
+std::vector<ControlDescription> ControlRows(const FormDescription& form);
+
+// The items of PopupMenu1 in menu order.
+std::vector<MenuItemDescription> PopupItems(const FormDescription& form);
 
 }  // namespace tess

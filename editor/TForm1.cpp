@@ -13,13 +13,14 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <span>
 #include <utility>
 
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
-#include "datafiles/Verdata.h"
+#include "datafiles/TilePicture.h"
 #include "editor/AnimationEditorHooks.h"
 #include "editor/PictureBox.h"
 #include "editor/TileList.h"
@@ -55,7 +56,7 @@ TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs
       dialogs_(dialogs),
       fileOps_(fileOps),
       clipboard_(clipboard),
-      state_(messages, form.program) {
+      state_(messages, form.behaviour.decodeRules) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(form.caption));
     setFont(FormFont());
@@ -140,9 +141,10 @@ void TForm1::FindControls() {
 }
 
 void TForm1::ConnectHandlers() {
-    const bool full = form_.program == Program::Tessarol;
+    const FormBehaviour& behaviour = form_.behaviour;
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, full ? &TForm1::Button1Click : &TForm1::FileExit);
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            behaviour.speedButton2 == SpeedButton2Action::LoadAnimations ? &TForm1::Button1Click : &TForm1::FileExit);
     connect(FileOpenItem, &QAction::triggered, this, &TForm1::SpeedButton1Click);
     connect(FileSaveAsItem, &QAction::triggered, this, &TForm1::FileSaveAs);
     connect(FileExitItem, &QAction::triggered, this, &TForm1::FileExit);
@@ -150,7 +152,7 @@ void TForm1::ConnectHandlers() {
     Edit1->installEventFilter(this);
     gridViewport_ = StringGrid1->viewport();
     gridViewport_->installEventFilter(this);
-    if (full) {
+    if (behaviour.selection == TileSelection::OnEveryMove) {
         // The grid's click: every move of the current cell, and a press on the cell that is already current.
         connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
             currentMovedDuringPress_ = true;
@@ -165,7 +167,7 @@ void TForm1::ConnectHandlers() {
 
     for (QLineEdit* edit : {naam, gewicht, hoogte, laag, gump})
         connect(edit, &QLineEdit::textChanged, this, &TForm1::CheckTileChange);
-    if (full) {
+    if (behaviour.editsClassAndHue) {
         for (QLineEdit* edit : {klasse, kleur}) connect(edit, &QLineEdit::textChanged, this, &TForm1::CheckTileChange);
     }
     for (QCheckBox* box : FlagBoxes) connect(box, &QCheckBox::toggled, this, &TForm1::CheckTileChange);
@@ -268,45 +270,32 @@ void TForm1::Edit1KeyDown() {
 
 void TForm1::StringGrid1DblClick() {
     if (!state_.Files.StaticFilesOpen()) return;
-    const bool full = form_.program == Program::Tessarol;
+    const FormBehaviour& behaviour = form_.behaviour;
     std::int32_t row = StringGrid1->CurrentRow();
-    if (!full) {
-        // The static-only program selects the row under the last press.
+    if (behaviour.selection == TileSelection::OnDoubleClickAtPress) {
         const QModelIndex pressed = StringGrid1->indexAt(LastPressPoint);
         if (!pressed.isValid()) return;
         row = pressed.row();
     }
-    if (full) state_.NoPicture = false;
     state_.SelectedTile = row;
-    if (full) vdest->setText(QString::number(row));
+    if (behaviour.selectionFillsDestination) vdest->setText(QString::number(row));
     LoadTile(row);
-    if (full && animation_) animation_->OnTileSelected(row, TileList().Cell(1, row));
-    ShowSelectedPicture(row);
-    if (full && state_.NoPicture) {
+    if (animation_) animation_->OnTileSelected(row, TileList().Cell(1, row));
+    if (ShowSelectedPicture(row).kind == PictureOutcome::Kind::NoPictureDefined) {
         ResetPicture(state_);
         DrawNoPictureText();
     }
     PictureChanged();
 }
 
-void TForm1::ShowSelectedPicture(std::int32_t row) {
+PictureOutcome TForm1::ShowSelectedPicture(std::int32_t row) {
+    const bool marked = TileList().IsMarked(row);
+    const PictureSource source = SelectionSource(marked, CheckDefault->isChecked());
     // Changing CheckBox1 here runs CheckBox1Click as well; the picture is then drawn again below.
-    if (!TileList().IsMarked(row)) {
-        CheckBox1->setEnabled(false);
-        CheckBox1->setChecked(false);
-        ReadArtIndexEntry(state_, row);
-        ShowArtPicture(state_);
-        return;
-    }
-    CheckBox1->setEnabled(true);
-    if (CheckDefault->isChecked()) {
-        CheckBox1->setChecked(true);
-        ReadArtIndexEntry(state_, row);
-        ShowVerdataPicture(state_);
-    } else {
-        ReadArtIndexEntry(state_, row);
-        ShowArtPicture(state_);
-    }
+    CheckBox1->setEnabled(marked);
+    if (!marked) CheckBox1->setChecked(false);
+    else if (source == PictureSource::Patched) CheckBox1->setChecked(true);
+    return ShowTilePicture(state_, row, source);
 }
 
 void TForm1::DrawNoPictureText() {
@@ -322,12 +311,7 @@ void TForm1::DrawNoPictureText() {
 }
 
 void TForm1::CheckBox1Click() {
-    if (CheckBox1->isChecked()) {
-        ShowVerdataPicture(state_);
-    } else {
-        ReadArtIndexEntry(state_, state_.SelectedTile);
-        ShowArtPicture(state_);
-    }
+    ShowTilePicture(state_, state_.SelectedTile, CheckBox1->isChecked() ? PictureSource::Patched : PictureSource::Art);
     PictureChanged();
 }
 
@@ -338,14 +322,14 @@ void TForm1::LoadTile(std::int32_t n) {
     // A tile without a record leaves CurrentTile as it was; Save refuses such a tile.
     ReadTileRecordAt(state_, n);
     const TileRecord& tile = state_.CurrentTile;
-    const bool full = form_.program == Program::Tessarol;
+    const bool classAndHue = form_.behaviour.editsClassAndHue;
     naam->setText(QString::fromLatin1(tile.Name()));
     gewicht->setText(QString::number(tile.weight));
     laag->setText(QString::number(tile.layer));
     hoogte->setText(QString::number(tile.height));
     gump->setText(QString::number(tile.gump));
-    klasse->setText(QString::number(full ? tile.tileClass : 0));
-    kleur->setText(QString::number(full ? tile.hue : 0));
+    klasse->setText(QString::number(classAndHue ? tile.tileClass : 0));
+    kleur->setText(QString::number(classAndHue ? tile.hue : 0));
     for (int bit = 0; bit < 32; ++bit) FlagBoxes[static_cast<std::size_t>(bit)]->setChecked(((tile.flags >> bit) & 1u) != 0);
     state_.LoadedTile = state_.CurrentTile;
     SetEditorButtons(false);
@@ -361,16 +345,16 @@ void TForm1::CheckTileChange() {
         std::int32_t limit;
         int loadedValue;
     };
-    const RangeCheck checks[] = {
-        {gewicht, 255, loaded.weight}, {hoogte, 255, loaded.height}, {gump, 65535, loaded.gump},
-        {laag, 255, loaded.layer},     {kleur, 255, loaded.hue},     {klasse, 255, loaded.tileClass},
-    };
-    const std::size_t count = form_.program == Program::Tessarol ? std::size(checks) : 4;
-    for (std::size_t i = 0; i < count; ++i) {
-        const RangeCheck& check = checks[i];
+    const RangeCheck fields[] = {
+        {gewicht, 255, loaded.weight}, {hoogte, 255, loaded.height}, {gump, 65535, loaded.gump}, {laag, 255, loaded.layer}};
+    const RangeCheck classAndHue[] = {{kleur, 255, loaded.hue}, {klasse, 255, loaded.tileClass}};
+    const auto check = [](std::span<const RangeCheck> checks) {
         // Only the upper end is guarded: a negative number stays and is saved as its low bits.
-        if (ParsedOr(check.edit, check.limit + 1) > check.limit) check.edit->setText(QString::number(check.loadedValue));
-    }
+        for (const RangeCheck& c : checks)
+            if (ParsedOr(c.edit, c.limit + 1) > c.limit) c.edit->setText(QString::number(c.loadedValue));
+    };
+    check(fields);
+    if (form_.behaviour.editsClassAndHue) check(classAndHue);
     SetEditorButtons(false);
     // Class and hue take no part in the comparison.
     const bool changed = naam->text() != QString::fromLatin1(state_.LoadedTile.Name()) ||

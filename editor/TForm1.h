@@ -125,7 +125,7 @@ private:
     void FindControls();
     void ConnectHandlers();
     void ConnectPopupMenu();
-    void ShowSelectedPicture(std::int32_t row);
+    PictureOutcome ShowSelectedPicture(std::int32_t row);
     void DrawNoPictureText();
     void SetEditorButtons(bool enabled);
     std::uint32_t FlagsFromBoxes() const;

@@ -1,4 +1,4 @@
-// ART.MUL as the input, the tile's record at offset 0: both programs' decoders,
+// ART.MUL as the input, the tile's record at offset 0: both rule sets' decoders,
 // the full editor's into the picture box and into the frame bitmap.
 
 #include <cstdlib>
@@ -10,18 +10,19 @@ using namespace tess;
 
 namespace {
 
-void Decode(const std::uint8_t* data, std::size_t size, Program program, bool toFrame) {
+void Decode(const std::uint8_t* data, std::size_t size, const DecodeRules& rules, bool toFrame) {
     SilentMessages messages;
-    ProgramState state(messages, program);
+    ProgramState state(messages, rules);
     state.Files.Art = FileHandle(fuzz::FileOf(data, size));
     state.ArtOffset = 0;
     state.ArtOffsetValid = true;
     state.DrawToFrameBitmap = toFrame;
     ShowArtPicture(state);
-    // A full-editor picture is the blank one or cut to a record of 1 to 250 pixels a side.
+    // A picture is the blank one or cut to a record within the rules' largest side.
     const Bitmap& shown = toFrame ? state.FrameBitmap : state.Picture;
-    if (program == Program::Tessarol && !state.NoPicture && !shown.IsBlankSize() && !shown.IsEmpty() &&
-        (shown.Width() > 250 || shown.Height() > 250) && !(toFrame && shown.Width() == 60 && shown.Height() == 100)) {
+    if (!state.NoPicture && !shown.IsBlankSize() && !shown.IsEmpty() &&
+        (shown.Width() > rules.maxSide || shown.Height() > rules.maxSide) &&
+        !(toFrame && shown.Width() == 60 && shown.Height() == 100)) {
         std::abort();
     }
 }
@@ -29,8 +30,8 @@ void Decode(const std::uint8_t* data, std::size_t size, Program program, bool to
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Decode(data, size, Program::Tessarol, false);
-    Decode(data, size, Program::Tessarol, true);
-    Decode(data, size, Program::Quelmont, false);
+    Decode(data, size, kFullEditorRules, false);
+    Decode(data, size, kFullEditorRules, true);
+    Decode(data, size, kStaticOnlyRules, false);
     return 0;
 }

@@ -31,9 +31,9 @@ std::uint32_t ColourOf(std::uint8_t b) {
     }
 }
 
-Bitmap Decode(const std::vector<std::uint8_t>& record, Program program, bool viaVerdata) {
+Bitmap Decode(const std::vector<std::uint8_t>& record, const DecodeRules& rules, bool viaVerdata) {
     SilentMessages messages;
-    ProgramState state(messages, program);
+    ProgramState state(messages, rules);
     if (viaVerdata) {
         std::vector<std::uint8_t> file(24, 0);
         const std::uint32_t fields[5] = {1, kFileIdArt, kStaticBlockBase, 24, static_cast<std::uint32_t>(record.size())};
@@ -41,7 +41,7 @@ Bitmap Decode(const std::vector<std::uint8_t>& record, Program program, bool via
             for (int k = 0; k < 4; ++k) file[static_cast<std::size_t>(4 * i + k)] = static_cast<std::uint8_t>(fields[i] >> (8 * k));
         file.insert(file.end(), record.begin(), record.end());
         state.Files.Verdata = FileHandle(fuzz::FileOf(file.data(), file.size()));
-        ShowVerdataPicture(state);
+        ShowVerdataPicture(state, 0);
     } else {
         state.Files.Art = FileHandle(fuzz::FileOf(record.data(), record.size()));
         state.ArtOffsetValid = true;
@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (EncodeStaticArtRecord(picture, record) != EncodeError::None) return 0;
 
     // The VERDATA.MUL decoder refuses runs above 1000 pixels.
-    std::vector<Bitmap> decoded{Decode(record, Program::Quelmont, false)};
-    if (width <= 1000) decoded.push_back(Decode(record, Program::Quelmont, true));
-    if (width <= 250 && height <= 250) decoded.push_back(Decode(record, Program::Tessarol, false));
+    std::vector<Bitmap> decoded{Decode(record, kStaticOnlyRules, false)};
+    if (width <= 1000) decoded.push_back(Decode(record, kStaticOnlyRules, true));
+    if (width <= 250 && height <= 250) decoded.push_back(Decode(record, kFullEditorRules, false));
     for (const Bitmap& shown : decoded) {
         if (shown.Width() != width || shown.Height() != height || shown.Raw() != expected) __builtin_trap();
     }

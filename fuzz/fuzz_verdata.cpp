@@ -21,11 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     rows.push_back(0);
     for (const std::int32_t row : rows) {
-        state.SelectedTile = row;
         state.DrawToFrameBitmap = false;
-        ShowVerdataPicture(state);
+        ShowVerdataPicture(state, row);
         state.DrawToFrameBitmap = true;
-        ShowVerdataPicture(state);
+        ShowVerdataPicture(state, row);
     }
     return 0;
 }

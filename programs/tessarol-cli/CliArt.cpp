@@ -17,6 +17,7 @@
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ArtRuns.h"
+#include "datafiles/TilePicture.h"
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
 #include "patching/VerdataRebuild.h"
@@ -96,23 +97,19 @@ enum class Shown { Picture, NoPicture, NoPictureDefined, Message, NotPatched };
 // Shows tile n as the editor's selection does: the patched picture where `from`
 // asks for it, "No picture defined" for a record that fails its bounds.
 Shown ShowTile(Session& s, std::int32_t n, Source from) {
-    ProgramState& state = s.state;
-    const bool patched = from == Source::Verdata || (from == Source::Auto && s.Marked(n));
-    if (patched && !s.Marked(n)) return Shown::NotPatched;
-    const int messagesBefore = s.messages.count;
-    state.NoPicture = false;
-    state.SelectedTile = n;
-    ReadArtIndexEntry(state, n);
-    if (patched)
-        ShowVerdataPicture(state);
-    else
-        ShowArtPicture(state);
-    if (state.NoPicture) {
-        ResetPicture(state);
-        return Shown::NoPictureDefined;
+    const bool marked = s.Marked(n);
+    if (from == Source::Verdata && !marked) return Shown::NotPatched;
+    const PictureSource source = from == Source::Art       ? PictureSource::Art
+                                 : from == Source::Verdata ? PictureSource::Patched
+                                                           : SelectionSource(marked, true);
+    switch (ShowTilePicture(s.state, n, source).kind) {
+        case PictureOutcome::Kind::NoPictureDefined: ResetPicture(s.state); return Shown::NoPictureDefined;
+        case PictureOutcome::Kind::Message: return Shown::Message;
+        case PictureOutcome::Kind::Blank: return Shown::NoPicture;
+        case PictureOutcome::Kind::Shown: break;
     }
-    if (s.messages.count != messagesBefore) return Shown::Message;
-    return state.Picture.IsBlankSize() ? Shown::NoPicture : Shown::Picture;
+    // A picture of the blank picture's size counts as none, as in every command that saves one.
+    return s.state.Picture.IsBlankSize() ? Shown::NoPicture : Shown::Picture;
 }
 
 // Writes the shown picture as "Save bitmap" does, or as PNG. The platform's
@@ -256,11 +253,12 @@ bool IsArtRecordFile(const std::string& path) {
         return false;
     }
     const auto header = ReadU32(f.get());
-    const ArtRecordSize size = header && *header != 0 ? ReadArtRecordSize(f.get()) : ArtRecordSize{};
-    bool ok = size.read && size.width >= 0 && size.height >= 1 && size.width <= kMaxRecordSize && size.height <= kMaxRecordSize;
-    if (ok) {
+    bool ok = false;
+    if (header && *header != 0) {
         Bitmap scratch = Bitmap::Blank();
-        ok = DrawArtLines(f.get(), size, scratch, RunRules::CappedRuns, VerdataColour) == RunStatus::Done;
+        const PatchedRecordRead read = DrawPatchedRecord(f.get(), scratch);
+        // A record without lines, or of negative width, holds no picture to patch.
+        ok = read.sizeAccepted && read.status == RunStatus::Done && read.size.width >= 0 && read.size.height >= 1;
     }
     if (!ok) Report(path + " does not hold an art record; VERDATA.MUL was not changed");
     return ok;

@@ -61,8 +61,12 @@ TEST_P(FullEditorDecodeTest, DecodesIntoThePictureBox) {
     fx.OpenArt(files);
     fx.state.Picture = Bitmap(20, 20, PixelFormat::Bits24);  // something to be replaced
     ASSERT_TRUE(ReadArtIndexEntry(fx.state, 0));
-    ShowArtPicture(fx.state);
+    const PictureOutcome outcome = ShowArtPicture(fx.state);
     EXPECT_EQ(fx.state.NoPicture, c.noPicture);
+    const bool blank = c.width == 300 && c.height == 300;
+    EXPECT_EQ(outcome.kind, c.noPicture ? PictureOutcome::Kind::NoPictureDefined
+                            : blank     ? PictureOutcome::Kind::Blank
+                                        : PictureOutcome::Kind::Shown);
     EXPECT_EQ(fx.state.Picture.Width(), c.width);
     EXPECT_EQ(fx.state.Picture.Height(), c.height);
     EXPECT_EQ(fx.state.Picture.Format(), PixelFormat::Bits15);
@@ -138,8 +142,8 @@ TEST(ArtIndexTest, ReadsOffsetsAndMarksMissingEntries) {
 // Without an index entry, or with an offset outside ART.MUL, both programs show the
 // blank picture without a message, and a frame being drawn keeps the previous one.
 TEST(ArtIndexTest, NothingToShowGivesBlankPictureInBothPrograms) {
-    for (Program program : {Program::Tessarol, Program::Quelmont}) {
-        DataFixture fx(program);
+    for (const DecodeRules& rules : {kFullEditorRules, kStaticOnlyRules}) {
+        DataFixture fx(rules);
         ArtFiles files;
         files.Add(0, SolidArtRecord(2, 2, 0));
         files.offsets[1] = 0xFFFFFFFFu;  // negative
@@ -148,7 +152,7 @@ TEST(ArtIndexTest, NothingToShowGivesBlankPictureInBothPrograms) {
         for (std::int32_t n : {1, 2, 3}) {
             fx.state.Picture = Bitmap(5, 5, PixelFormat::Bits15);
             ReadArtIndexEntry(fx.state, n);
-            ShowArtPicture(fx.state);
+            EXPECT_EQ(ShowArtPicture(fx.state).kind, PictureOutcome::Kind::Blank) << n;
             EXPECT_EQ(fx.state.Picture, Bitmap::Blank()) << n;
         }
         EXPECT_TRUE(fx.messages.messages.empty());
@@ -229,15 +233,15 @@ TEST_F(FrameModeTest, NoPictureKeepsThePreviousFrame) {
     EXPECT_TRUE(fx.messages.messages.empty());
 }
 
-TEST_F(FrameModeTest, StaticOnlyProgramHasNoFrameTarget) {
-    fx.state.program = Program::Quelmont;
+TEST_F(FrameModeTest, StaticOnlyRulesHaveNoFrameTarget) {
+    fx.state.rules = kStaticOnlyRules;
     Show(0);
     EXPECT_EQ(fx.state.FrameBitmap, fx.previousFrame);
     EXPECT_EQ(fx.state.Picture.Width(), 3);
     EXPECT_EQ(fx.state.Picture.Pixel(0, 0), kRed);
 }
 
-// The static-only program: upper bound 1024 with a message, no run-end test, diamonds for header 0.
+// The static-only rules: upper bound 1024 with a message, no run-end test, diamonds for header 0.
 struct StaticOnlyCase {
     const char* label;
     Bytes record;
@@ -249,14 +253,17 @@ class StaticOnlyDecodeTest : public ::testing::TestWithParam<StaticOnlyCase> {};
 
 TEST_P(StaticOnlyDecodeTest, Decodes) {
     const StaticOnlyCase& c = GetParam();
-    DataFixture fx(Program::Quelmont);
+    DataFixture fx(kStaticOnlyRules);
     ArtFiles files;
     files.Add(0, c.record);
     fx.OpenArt(files);
     fx.state.NoPicture = false;
     ReadArtIndexEntry(fx.state, 0);
-    ShowArtPicture(fx.state);
+    const PictureOutcome outcome = ShowArtPicture(fx.state);
     EXPECT_EQ(fx.Errors(), c.messages);
+    const PictureOutcome expected = c.messages.empty() ? PictureOutcome{PictureOutcome::Kind::Shown, {}}
+                                                       : PictureOutcome{PictureOutcome::Kind::Message, "illegal file size"};
+    EXPECT_EQ(outcome, expected);
     EXPECT_EQ(fx.state.Picture.Width(), c.width);
     EXPECT_EQ(fx.state.Picture.Height(), c.height);
     EXPECT_FALSE(fx.state.NoPicture);
@@ -279,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST(DiamondTileTest, HeaderZeroDrawsA44RowDiamond) {
-    DataFixture fx(Program::Quelmont);
+    DataFixture fx(kStaticOnlyRules);
     ArtFiles files;
     // 1012 values; the first two are the zero header (black), the rest blue.
     Bytes tile = Words({0, 0});
@@ -309,7 +316,7 @@ TEST(DiamondTileTest, HeaderZeroDrawsA44RowDiamond) {
 }
 
 TEST(DiamondTileTest, ShortDiamondReportsIllegalSize) {
-    DataFixture fx(Program::Quelmont);
+    DataFixture fx(kStaticOnlyRules);
     ArtFiles files;
     files.Add(0, Words({0, 0, 0x001F, 0x001F, 0x001F}));
     fx.OpenArt(files);

@@ -175,7 +175,7 @@ inline Bytes VerdataFile(const std::vector<VerdataItem>& items) {
 
 // A scratch folder, messages and a state of either program.
 struct DataFixture {
-    explicit DataFixture(Program program = Program::Tessarol) : state(messages, program) {}
+    explicit DataFixture(const DecodeRules& rules = kFullEditorRules) : state(messages, rules) {}
 
     std::string Write(const std::string& name, const Bytes& bytes) {
         const std::string path = dir / name;

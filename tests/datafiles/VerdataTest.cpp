@@ -114,10 +114,13 @@ TEST_P(ShowVerdataPictureTest, ShowsTheLastArtEntryOfTheTile) {
     const ShowCase& c = GetParam();
     DataFixture fx;
     fx.OpenVerdata(VerdataFile(c.items));
-    fx.state.SelectedTile = 3;
     fx.state.Picture = Bitmap(4, 4, PixelFormat::Bits24);
-    ShowVerdataPicture(fx.state);
+    const PictureOutcome outcome = ShowVerdataPicture(fx.state, 3);
     EXPECT_EQ(fx.Errors(), c.messages);
+    if (!c.messages.empty())
+        EXPECT_EQ(outcome, (PictureOutcome{PictureOutcome::Kind::Message, c.messages.back()}));
+    else
+        EXPECT_EQ(outcome.kind, c.width == 300 && c.height == 300 ? PictureOutcome::Kind::Blank : PictureOutcome::Kind::Shown);
     EXPECT_EQ(fx.state.Picture.Width(), c.width);
     EXPECT_EQ(fx.state.Picture.Height(), c.height);
     for (const auto& [x, y, colour] : c.pixels) EXPECT_EQ(fx.state.Picture.Pixel(x, y), colour) << x << "," << y;
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShowVerdataPictureTest, WhiteIsHandedOnAs248AndStoredAsTheSamePixel) {
     DataFixture fx;
     fx.OpenVerdata(VerdataFile({{4, kTile, SolidArtRecord(1, 1, 0x7FFF)}}));
-    ShowVerdataPicture(fx.state);
+    ShowVerdataPicture(fx.state, 0);
     EXPECT_EQ(fx.state.Picture.Raw()[0], 0x7FFFu);
     EXPECT_EQ(fx.state.Picture.Pixel(0, 0), kWhite);
 }
@@ -175,14 +178,14 @@ TEST(ShowVerdataPictureTest, RecordOffsetPastTheEndIsIllegal) {
     Bytes b = VerdataFile({{4, kTile, {}}});
     b[12] = 0xFF;  // entry 0's offset becomes 255: beyond the 24-byte file
     fx.OpenVerdata(b);
-    ShowVerdataPicture(fx.state);
+    ShowVerdataPicture(fx.state, 0);
     EXPECT_EQ(fx.Errors(), std::vector<std::string>{"illegal file size"});
 }
 
 TEST(ShowVerdataPictureTest, ClosedFileShowsBlank) {
     DataFixture fx;
     fx.state.Picture = Bitmap(4, 4, PixelFormat::Bits15);
-    ShowVerdataPicture(fx.state);
+    EXPECT_EQ(ShowVerdataPicture(fx.state, 0).kind, PictureOutcome::Kind::Blank);
     EXPECT_EQ(fx.state.Picture, Bitmap::Blank());
     EXPECT_TRUE(fx.messages.messages.empty());
 }
@@ -195,10 +198,7 @@ protected:
                                     {4, kTile + 3, SecondLineRun(0, 1001)}}));
         fx.EnterFrameMode();
     }
-    void Show(std::int32_t tile) {
-        fx.state.SelectedTile = tile;
-        ShowVerdataPicture(fx.state);
-    }
+    void Show(std::int32_t tile) { ShowVerdataPicture(fx.state, tile); }
 
     DataFixture fx;
 };
@@ -228,8 +228,8 @@ TEST_F(VerdataFrameTest, RunFailureLeavesTheUncutDrawing) {
     EXPECT_EQ(fx.state.Picture, fx.boxPicture);
 }
 
-TEST_F(VerdataFrameTest, StaticOnlyProgramAlwaysDrawsThePictureBox) {
-    fx.state.program = Program::Quelmont;
+TEST_F(VerdataFrameTest, StaticOnlyRulesAlwaysDrawThePictureBox) {
+    fx.state.rules = kStaticOnlyRules;
     Show(1);
     EXPECT_EQ(fx.state.FrameBitmap, fx.previousFrame);
     EXPECT_EQ(fx.state.Picture.Width(), 2);

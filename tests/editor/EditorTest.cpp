@@ -893,7 +893,8 @@ void EditorTest::popupMenuItems() {
     // The items are the form's: a form without "copy to clipboard" has none.
     static const MenuItemDescription withoutCopy[] = {{"openBMP1", "open .BMP"}, {"Pastebitmap1", "Paste bitmap"}};
     FormDescription other = TessarolForm();
-    other.popupMenu = withoutCopy;
+    other.sharedPopupItems = withoutCopy;
+    other.ownPopupItems = {};
     TForm1 second(other, messages, dialogs, SystemFileOps(), clipboard);
     QCOMPARE(second.PopupMenu1->actions().size(), 2);
     QVERIFY(second.c1 == nullptr && second.Savebitmap1 == nullptr);

@@ -183,8 +183,7 @@ TEST(Rebuild, SameTileTwiceKeepsBothAndShowsTheSecond) {
                                         }());
     EXPECT_EQ(scene.Verdata(), expected);
 
-    scene.state.SelectedTile = 42;
-    ShowVerdataPicture(scene.state);
+    ShowVerdataPicture(scene.state, 42);
     EXPECT_EQ(scene.state.Picture.Width(), 2);
     EXPECT_EQ(scene.state.Picture.Pixel(1, 1), Rgb(0, 0, 255));
 }
