@@ -173,7 +173,7 @@ inline Bytes VerdataFile(const std::vector<VerdataItem>& items) {
     return b;
 }
 
-// A scratch folder, messages and a state of either program.
+// A scratch folder, messages and a state under either rule set.
 struct DataFixture {
     explicit DataFixture(const DecodeRules& rules = kFullEditorRules) : state(messages, rules) {}
 
