@@ -467,19 +467,12 @@ TEST(RebuildThroughALink, ReplacesTheTargetAndKeepsTheLink) {
     EXPECT_EQ(scene.Others(), std::vector<std::string>{});
 }
 
-// Waits only briefly for the writers' lock, so a test of a writer that gives up is short.
-class BriefLockWait : public FileOps {
-public:
-    WriterLock LockWriters(const std::vector<std::string>& files) override {
-        return WriterLock::ForFiles(files, std::chrono::milliseconds(50));
-    }
-};
-
 TEST(RebuildLocked, AnotherWriterHoldingTheLockMeansNothingIsWritten) {
     Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
     LockHolder other({scene.state.Files.VerdataPath});
     ASSERT_TRUE(other.holding());
-    BriefLockWait ops;
+    FaultyFileOps ops;
+    ops.lockWait = std::chrono::milliseconds(50);  // the test of a writer that gives up stays short
     EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase}, ops), RebuildOutcome::Failed);
     EXPECT_EQ(scene.messages.messages,
               std::vector<RecordedMessage>{Error("VERDATA.MUL is being written by another editor or tessarol-cli, which "
