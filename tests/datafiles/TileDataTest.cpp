@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/datafiles/DataFixtures.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/FaultyFileOps.h"
-#include "tests/support/LockHolder.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

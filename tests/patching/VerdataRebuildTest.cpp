@@ -20,8 +20,8 @@
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "platform/FileOps.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/FaultyFileOps.h"
-#include "tests/support/LockHolder.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/VerdataImage.h"
@@ -348,46 +348,6 @@ TEST(RebuildFaults, EveryFailureLeavesOldOrNewVersion) {
 }
 
 #ifndef _WIN32
-// A child process holds VERDATA.MUL open until the pipe `release` is closed.
-class Holder {
-public:
-    explicit Holder(const std::string& path) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            const int fd = open(path.c_str(), O_RDONLY);
-            char c = fd >= 0 ? 'y' : 'n';
-            (void)!write(ready[1], &c, 1);
-            (void)!read(release_[0], &c, 1);  // returns once the parent closes its end
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char c = 'n';
-        holding_ = read(ready[0], &c, 1) == 1 && c == 'y';
-        close(ready[0]);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    ~Holder() { Release(); }
-
-    void Release() {
-        if (pid_ <= 0) return;
-        close(release_[1]);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool holding() const { return holding_; }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
-
 TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmpUntilItIsFree) {
     Scene scene(Entries(3, 70), Pattern(70, 6), Pattern(33, 8));
     const RebuildRequest request{kFileIdArt, kStaticBlockBase + 3};

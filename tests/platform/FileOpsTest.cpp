@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/FileLock.h"
-#include "tests/support/LockHolder.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
