@@ -49,6 +49,9 @@ constexpr const char* kPendingInUse =
 constexpr const char* kPendingIncomplete =
     "verdata.tmp is incomplete (its index and its length disagree), so it is no usable VERDATA.MUL: delete it "
     "or move it away before patching again; VERDATA.MUL is unchanged";
+constexpr const char* kPendingUnreadable =
+    "verdata.tmp cannot be read, so it is no usable VERDATA.MUL: delete it or move it away before patching "
+    "again; VERDATA.MUL is unchanged";
 constexpr const char* kPendingStale =
     "verdata.tmp holds a patched version of an earlier VERDATA.MUL, which has changed since: replacing "
     "VERDATA.MUL with it would lose those changes; move verdata.tmp away before patching again; VERDATA.MUL "
@@ -244,7 +247,7 @@ private:
     // no other program holds VERDATA.MUL. Returns the refusal, or nothing when done.
     const char* PutPendingInPlace(const OldVerdata& old) {
         FileHandle pending;
-        if (!pending.Open(pendingPath_.c_str(), "rb")) return kPendingIncomplete;
+        if (!pending.Open(pendingPath_.c_str(), "rb")) return kPendingUnreadable;
         switch (Judge(pending.get(), state_.Files.Verdata.get(), old)) {
         case Pending::Incomplete: return kPendingIncomplete;
         case Pending::Stale: return kPendingStale;

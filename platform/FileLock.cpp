@@ -29,7 +29,6 @@ namespace tess {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kPollInterval{10};
 
 // A folder this process has locked, and how many WriterLock objects share it.
 struct HeldFolder {
@@ -117,6 +116,8 @@ void CloseFolder(Folder& f) {
     if (f.handle >= 0) close(static_cast<int>(f.handle));
     f.handle = -1;
 }
+
+constexpr std::chrono::milliseconds kPollInterval{10};
 
 // flock() has no timeout: try without blocking until the deadline.
 TryResult LockFolder(Folder& f, Clock::time_point deadline, std::intptr_t& held) {
@@ -241,7 +242,8 @@ WriterLock WriterLock::ForFiles(const std::vector<std::string>& files, std::chro
 }
 
 std::string WriterLockBusyMessage(const std::string& what) {
-    return what + " is being written by another editor or tessarol-cli, which did not finish in time; nothing was written";
+    return what + " was not written: another editor or tessarol-cli is writing to the same data files and did not finish "
+                  "in time";
 }
 
 }  // namespace tess

@@ -58,8 +58,9 @@ private:
     std::vector<std::string> keys_;  // the folders this object holds, by identity
 };
 
-// What a writer says when it gave up waiting: "<what> is being written by another
-// editor or tessarol-cli, which did not finish in time; nothing was written".
+// What a writer says when it gave up waiting: "<what> was not written: another editor
+// or tessarol-cli is writing to the same data files and did not finish in time". The
+// lock is per folder, so the other writer may be at any file there.
 std::string WriterLockBusyMessage(const std::string& what);
 
 }  // namespace tess

@@ -150,8 +150,9 @@ TempDir* RaceTest::demo_ = nullptr;
 TEST_F(RaceTest, RacingArtPatchesBothLand) {
     const int runs = Runs("TESSAROL_ART_RACES", 25);
     const Bytes a = Encoded("a.dat"), b = Encoded("b.dat");
-    int lost = 0, untrue = 0, leftovers = 0;
+    int done = 0, lost = 0, untrue = 0, leftovers = 0;
     for (int i = 0; i < runs; ++i) {
+        ++done;
         SCOPED_TRACE("run " + std::to_string(i));
         const Bytes before = ReadFileBytes(InSet("VERDATA.MUL"));
         const std::uint32_t tileA = 100 + static_cast<std::uint32_t>(i % 5000), tileB = 9000 + static_cast<std::uint32_t>(i % 5000);
@@ -176,15 +177,16 @@ TEST_F(RaceTest, RacingArtPatchesBothLand) {
         if (HasFailure() && runs <= 100) break;
     }
     std::printf("art patch races: %d runs, %d lost or damaged, %d untrue exit codes or messages, %d with files left over\n",
-                runs, lost, untrue, leftovers);
+                done, lost, untrue, leftovers);
 }
 
 // Two changes of one tile record at once, one field each: both fields land.
 TEST_F(RaceTest, RacingTileSetsOnOneRecordBothLand) {
     const int runs = Runs("TESSAROL_TILE_RACES", 25);
     constexpr std::int32_t kTile = 5;
-    int lost = 0, untrue = 0;
+    int done = 0, lost = 0, untrue = 0;
     for (int i = 0; i < runs; ++i) {
+        ++done;
         SCOPED_TRACE("run " + std::to_string(i));
         // Values differ from the run before, so a lost change shows.
         const int weight = 1 + i % 250, height = 250 - i % 250;
@@ -207,7 +209,7 @@ TEST_F(RaceTest, RacingTileSetsOnOneRecordBothLand) {
         EXPECT_TRUE(told) << first.Err() << second.Err();
         if (HasFailure() && runs <= 100) break;
     }
-    std::printf("tile set races: %d runs, %d lost a field, %d untrue exit codes or messages\n", runs, lost, untrue);
+    std::printf("tile set races: %d runs, %d lost a field, %d untrue exit codes or messages\n", done, lost, untrue);
 }
 
 // While another writer holds the lock, both writers of the tool give up after their
@@ -221,10 +223,10 @@ TEST_F(RaceTest, WritersGiveUpWhileTheDataSetIsLocked) {
         Cli tile(set_, {"tile", "7", "--set", "weight=3"}, Log("t"));
         EXPECT_EQ(art.Wait(), 1);
         EXPECT_EQ(tile.Wait(), 1);
-        EXPECT_EQ(art.Err(), "tessarol-cli: VERDATA.MUL is being written by another editor or tessarol-cli, which did not "
-                             "finish in time; nothing was written\n");
-        EXPECT_EQ(tile.Err(), "tessarol-cli: TILEDATA.MUL is being written by another editor or tessarol-cli, which did "
-                              "not finish in time; nothing was written\n");
+        const std::string why = " was not written: another editor or tessarol-cli is writing to the same data files "
+                                "and did not finish in time\n";
+        EXPECT_EQ(art.Err(), "tessarol-cli: VERDATA.MUL" + why);
+        EXPECT_EQ(tile.Err(), "tessarol-cli: TILEDATA.MUL" + why);
         EXPECT_EQ(art.Out() + tile.Out(), "");
     }
     EXPECT_TRUE(ReadFileBytes(InSet("VERDATA.MUL")) == verdata);
@@ -257,8 +259,9 @@ TEST_F(RaceTest, KilledRebuildsLeaveOldOrNewAndTheNextPatchLosesNothing) {
     const auto length = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(ReadFileBytes(InSet("VERDATA.MUL")) == patched);
 
-    int old = 0, complete = 0, broken = 0, privateLeft = 0, stagingLeft = 0, finished = 0;
+    int done = 0, old = 0, complete = 0, broken = 0, privateLeft = 0, stagingLeft = 0, finished = 0;
     for (int k = 0; k < kills; ++k) {
+        ++done;
         SCOPED_TRACE("kill " + std::to_string(k));
         WriteFileBytes(InSet("VERDATA.MUL"), big);
         {
@@ -287,7 +290,7 @@ TEST_F(RaceTest, KilledRebuildsLeaveOldOrNewAndTheNextPatchLosesNothing) {
     }
     std::printf("killed rebuilds of a %zu MB VERDATA.MUL: %d kills (%d had finished), %d old, %d new, %d neither; "
                 "left behind: %d private files, %d staging files, all removed by the next patch\n",
-                megabytes, kills, finished, old, complete, broken, privateLeft, stagingLeft);
+                megabytes, done, finished, old, complete, broken, privateLeft, stagingLeft);
 }
 
 }  // namespace

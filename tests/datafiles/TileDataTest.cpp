@@ -234,8 +234,8 @@ TEST_F(WriteTileRecordTest, WritesNothingWhileAnotherWriterHoldsTheLock) {
     FaultyFileOps ops;
     ops.lockWait = std::chrono::milliseconds(50);
     EXPECT_EQ(WriteTileRecord(fx.state, 3, record, ops), TileWriteResult::Busy);
-    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"TILEDATA.MUL is being written by another editor or tessarol-cli, "
-                                                    "which did not finish in time; nothing was written"});
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"TILEDATA.MUL was not written: another editor or tessarol-cli is "
+                                                    "writing to the same data files and did not finish in time"});
     EXPECT_EQ(FileNow(), original);
     EXPECT_TRUE(ReadTileRecordAt(fx.state, 3));
 

@@ -237,8 +237,8 @@ TEST_F(PatchCommandsTest, PatchToVerdataWritesNothingWhileAnotherWriterHoldsTheL
     EXPECT_EQ(patchtoVERDATA1Click(state, "7", ops, mark), RebuildOutcome::Failed);
     EXPECT_EQ(messages.messages,
               (std::vector<RecordedMessage>{{Kind::Box,
-                                             "VERDATA.MUL is being written by another editor or tessarol-cli, which did "
-                                             "not finish in time; nothing was written",
+                                             "VERDATA.MUL was not written: another editor or tessarol-cli is writing "
+                                             "to the same data files and did not finish in time",
                                              "ERROR"}}));
     EXPECT_EQ(ReadFileBytes(staging), Bytes(40, 3));
     EXPECT_EQ(ReadFileBytes(verdata), oldVerdata);

@@ -105,7 +105,7 @@ struct Scene {
     }
 
     Bytes Verdata() const { return ReadFileBytes(dir / "VERDATA.MUL"); }
-    bool TmpExists() const { return FileExists(dir / "verdata.tmp"); }
+    bool TmpExists() const { return std::filesystem::exists(std::filesystem::symlink_status(dir / "verdata.tmp")); }
 
     TempDir dir;
     RecordingMessages messages;
@@ -258,6 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EarlierTmpIsKept",
                     [](Scene& s, FaultyFileOps&) { WriteFileBytes(s.dir / "verdata.tmp", Pattern(64, 9)); },
                     kPendingIncomplete},
+        RefusalCase{"TmpIsADanglingLink",
+                    [](Scene& s, FaultyFileOps&) { std::filesystem::create_symlink("nowhere", s.dir / "verdata.tmp"); },
+                    "verdata.tmp cannot be read, so it is no usable VERDATA.MUL: delete it or move it away before "
+                    "patching again; VERDATA.MUL is unchanged"},
         RefusalCase{"TruncatedRebuildInTmp",
                     [](Scene& s, FaultyFileOps&) {
                         Bytes cut = Grown(s.old, kFileIdArt, kStaticBlockBase + 1, Pattern(90, 1));
@@ -435,8 +439,8 @@ TEST(RebuildLocked, AnotherWriterHoldingTheLockMeansNothingIsWritten) {
     ops.lockWait = std::chrono::milliseconds(50);  // the test of a writer that gives up stays short
     EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase}, ops), RebuildOutcome::Failed);
     EXPECT_EQ(scene.messages.messages,
-              std::vector<RecordedMessage>{Error("VERDATA.MUL is being written by another editor or tessarol-cli, which "
-                                                 "did not finish in time; nothing was written")});
+              std::vector<RecordedMessage>{Error("VERDATA.MUL was not written: another editor or tessarol-cli is "
+                                                 "writing to the same data files and did not finish in time")});
     EXPECT_TRUE(scene.Verdata() == scene.old);
     EXPECT_EQ(scene.Others(), std::vector<std::string>{});
     EXPECT_FALSE(scene.state.PatchPending);
