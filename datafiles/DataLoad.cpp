@@ -1,20 +1,59 @@
 #include "datafiles/DataLoad.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "datafiles/ConfigFile.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
+#include "platform/FileOps.h"
 #include "platform/Messages.h"
 
 namespace tess {
 
 namespace {
 
-// Opens the next line of fileloc.cfg as one data file ("rb").
-bool OpenNextPath(std::FILE* config, FileHandle& member, std::string* keepPath = nullptr) {
+// The data files of the lines read so far, to find a line that names one of them again.
+class LinesSeen {
+public:
+    // Nothing when `path` is a file of no earlier line; else the message that says so.
+    std::optional<std::string> Repeats(const char* name, const std::string& path) {
+        const std::optional<FileIdentity> id = IdentityOfFile(path);
+        const int line = static_cast<int>(seen_.size()) + 1;
+        seen_.push_back({name, id});
+        if (!id) return std::nullopt;
+        for (std::size_t i = 0; i + 1 < seen_.size(); ++i) {
+            if (seen_[i].id != id) continue;
+            return std::string(name) + " is the same file as " + seen_[i].name + " (lines " + std::to_string(i + 1) +
+                   " and " + std::to_string(line) + " of fileloc.cfg name one file); the load stops so that no " +
+                   "data file is written as another";
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Line {
+        const char* name;
+        std::optional<FileIdentity> id;
+    };
+    std::vector<Line> seen_;
+};
+
+enum class Opened { Yes, No, Repeated };
+
+// Opens the next line of fileloc.cfg as one data file ("rb"), unless an earlier line
+// names the same file.
+Opened OpenNextPath(std::FILE* config, FileHandle& member, const char* name, LinesSeen& seen, Messages& messages,
+                    std::string* keepPath = nullptr) {
     const std::string path = ReadConfigLine(config);
-    if (!member.Open(path.c_str(), "rb")) return false;
+    if (const auto repeated = seen.Repeats(name, path)) {
+        messages.Error(*repeated);
+        return Opened::Repeated;
+    }
+    if (!member.Open(path.c_str(), "rb")) return Opened::No;
     if (keepPath != nullptr) *keepPath = path;
-    return true;
+    return Opened::Yes;
 }
 
 }  // namespace
@@ -36,21 +75,41 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
         return LoadResult::NoConfig;
     }
     std::FILE* config = files.Config.get();
-    if (!OpenNextPath(config, files.Art)) {
-        messages.Error("ART.MUL not found");
-        return LoadResult::NoArt;
-    }
-    if (!OpenNextPath(config, files.ArtIdx)) {
-        messages.Error("ARTIDX.MUL not found");
-        return LoadResult::NoArtIdx;
-    }
-    if (!OpenNextPath(config, files.TileData, &files.TileDataPath)) {
-        messages.Error("TILEDATA.MUL not found");
-        return LoadResult::NoTileData;
+    LinesSeen seen;
+    struct Step {
+        FileHandle& member;
+        const char* name;
+        LoadResult missing;
+        std::string* keepPath;
+    };
+    for (const Step& step : {Step{files.Art, "ART.MUL", LoadResult::NoArt, nullptr},
+                             Step{files.ArtIdx, "ARTIDX.MUL", LoadResult::NoArtIdx, nullptr},
+                             Step{files.TileData, "TILEDATA.MUL", LoadResult::NoTileData, &files.TileDataPath}}) {
+        switch (OpenNextPath(config, step.member, step.name, seen, messages, step.keepPath)) {
+        case Opened::Yes: break;
+        case Opened::Repeated: return LoadResult::SameFile;
+        case Opened::No: messages.Error(std::string(step.name) + " not found"); return step.missing;
+        }
     }
     ScanTileRecords(state, sinks.fillTileRow);
     files.VerdataPath = ReadConfigLine(config);
+    if (const auto repeated = seen.Repeats("VERDATA.MUL", files.VerdataPath)) {
+        files.VerdataPath.clear();
+        messages.Error(*repeated);
+        return LoadResult::SameFile;
+    }
     return ReadVerdataIndex(state, sinks.markTile) ? LoadResult::Complete : LoadResult::NoVerdata;
+}
+
+WriterLock LockConfiguredDataSet(FileOps& ops) {
+    FileHandle config;
+    if (!config.Open(kConfigFileName, "rb")) return {};
+    std::vector<std::string> written;
+    for (int line = 1; line <= 4; ++line) {
+        const std::string path = ReadConfigLine(config.get());
+        if (line >= 3 && !path.empty()) written.push_back(path);
+    }
+    return ops.LockWriters(written);
 }
 
 }  // namespace tess

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/FileLock.h"
+
 namespace tess {
 
 struct ProgramState;
 struct TileRecord;
+class FileOps;
 
 enum class LoadResult {
     NoConfig,        // "config file not found"
@@ -16,6 +19,7 @@ enum class LoadResult {
     NoArtIdx,        // "ARTIDX.MUL not found"
     NoTileData,      // "TILEDATA.MUL not found"
     NoVerdata,       // "VERDATA.MUL not found"; the rest of the load stands
+    SameFile,        // two lines name one file: the load stops before the second is opened
     Complete,
 };
 
@@ -25,6 +29,16 @@ struct LoadSinks {
 };
 
 // Steps 1 to 8 of the load, reading fileloc.cfg from the working directory.
+// A line that names the same file (device and inode) as an earlier line stops the
+// load with a message naming both, before that file is opened as the second one, so
+// nothing can write one data file as another: the files of the earlier lines stay
+// open, as after any other stop; a duplicated VERDATA.MUL leaves VerdataPath empty.
 LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks);
+
+// The writers' lock for the files that fileloc.cfg in the working directory names
+// as TILEDATA.MUL and VERDATA.MUL, for a writer to take before it loads: a waiting
+// writer then holds no data file open, which another writer would take for another
+// application holding VERDATA.MUL. Without fileloc.cfg it locks nothing.
+WriterLock LockConfiguredDataSet(FileOps& ops);
 
 }  // namespace tess

@@ -8,6 +8,7 @@
 
 #include "platform/ByteReader.h"
 #include "datafiles/ProgramState.h"
+#include "platform/FileLock.h"
 #include "platform/Messages.h"
 
 namespace tess {
@@ -126,6 +127,11 @@ bool ReadTileRecordAt(ProgramState& state, std::int32_t n) {
 TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record, FileOps& ops) {
     DataFileSet& files = state.Files;
     const std::string& path = files.TileDataPath;
+    const WriterLock lock = ops.LockWriters({path});
+    if (!lock.MayWrite()) {
+        state.messages->Error(WriterLockBusyMessage("TILEDATA.MUL"));
+        return TileWriteResult::Busy;
+    }
 
     // A record past the last whole one would extend the file beyond its static section.
     const auto size = FileSizeOf(path);
@@ -138,10 +144,12 @@ TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileR
     std::FILE* update = size ? ops.Open(path, "r+b") : nullptr;
     if (update == nullptr) {
         state.messages->Error("cannot create file");
+        // Nothing was written: the file can still be read, so the window goes on reading it.
+        files.TileData = FileHandle(ops.Open(path, "rb"));
         return TileWriteResult::CannotOpen;
     }
     const auto bytes = record.ToBytes();
-    bool written = SeekToRecord(update, n) && ops.Write(update, bytes.data(), bytes.size());
+    bool written = SeekToRecord(update, n) && ops.Write(update, bytes.data(), bytes.size()) && ops.Sync(update);
     written = ops.Close(update) && written;
     if (!written) state.messages->Error("writing TILEDATA.MUL failed; the record may not have been saved");
 

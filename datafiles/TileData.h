@@ -60,13 +60,16 @@ std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::
 // Record N for the property editor: seek 428036, 37*N forward, 4*(N div 32) forward, read.
 bool ReadTileRecordAt(ProgramState& state, std::int32_t n);
 
-enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, WriteFailed, ReopenFailed };
+enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, WriteFailed, ReopenFailed, Busy };
 
-// Writes one record in place through a second opening ("r+b") and reopens the
-// file read-only. Refuses (with a message, writing nothing) a tile number that has
-// no whole record in the file. Messages: "cannot create file", "TILEDATA.MUL not found".
-// A failed write or close is reported as WriteFailed (the file is reopened all the same).
-// Opens, writes and closes go through ops.
+// Writes one record in place through a second opening ("r+b"), synced, and reopens
+// the file read-only. Refuses (with a message, writing nothing) a tile number that has
+// no whole record in the file. Messages: "cannot create file" (the file is then
+// reopened read-only, so it can still be read), "TILEDATA.MUL not found".
+// A failed write, sync or close is reported as WriteFailed (the file is reopened all
+// the same). Runs under the writers' lock; Busy when another writer kept it too long.
+// A caller that reads the record it changes takes the lock around both
+// (FileOps::LockWriters): the lock nests. Opens, writes and closes go through ops.
 TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record,
                                 FileOps& ops = SystemFileOps());
 

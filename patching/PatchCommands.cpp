@@ -6,6 +6,7 @@
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/ParseInt.h"
@@ -68,6 +69,13 @@ RebuildOutcome patchtoVERDATA1Click(ProgramState& state, std::string_view vdestT
     const std::optional<std::int32_t> destination = DestinationTile(vdestText);
     if (!destination) {
         state.messages->Error("select VERDATA destination");
+        return RebuildOutcome::Failed;
+    }
+    // From the staging file's first byte to its removal no other writer may touch it.
+    const WriterLock lock = ops.LockWriters({state.Files.VerdataPath});
+    if (!lock.MayWrite()) {
+        state.messages->Error(WriterLockBusyMessage("VERDATA.MUL"));
+        state.PatchPending = false;
         return RebuildOutcome::Failed;
     }
     const std::string staging = BesideVerdata(state, kStagingName);

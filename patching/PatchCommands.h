@@ -43,8 +43,10 @@ using MarkPatchedRow = std::function<void(std::int32_t)>;
 
 // "patch to VERDATA": encodes the picture into "mirtoc.dat" beside VERDATA.MUL,
 // rebuilds VERDATA.MUL with it as the new art of the destination tile and removes
-// the staging file. No destination: "select VERDATA destination". Does nothing for
-// the blank 300 x 300 picture. Failed whenever VERDATA.MUL was not patched.
+// the staging file, all under the writers' lock, so no other writer of this data set
+// truncates or reads the staging file meanwhile. No destination: "select VERDATA
+// destination". Does nothing for the blank 300 x 300 picture. Failed whenever
+// VERDATA.MUL was not patched.
 RebuildOutcome patchtoVERDATA1Click(ProgramState& state, std::string_view vdestText, FileOps& ops,
                                     const MarkPatchedRow& mark);
 

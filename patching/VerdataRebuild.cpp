@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -11,14 +12,25 @@
 #include "platform/ByteReader.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
+#include "platform/FileHandle.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tess {
 
 namespace {
 
-constexpr const char* kTmpName = "verdata.tmp";
+constexpr const char* kPendingName = "verdata.tmp";
+// The rebuild writes under "verdata.tmp-<process id>" and renames the file only when
+// it is complete and synced, so a "verdata.tmp" is always a whole new version.
+constexpr const char* kPrivatePrefix = "verdata.tmp-";
 constexpr std::size_t kCopyBlock = 64 * 1024;
 constexpr std::int64_t kCountSize = 4;
 // Entry offsets and lengths are 32-bit: every byte of the new file must stay addressable.
@@ -30,9 +42,23 @@ constexpr const char* kDamaged =
     "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReadSource = "cannot read the patch source file; VERDATA.MUL is unchanged";
 constexpr const char* kSourceIsTmp = "the patch source cannot be verdata.tmp itself; VERDATA.MUL is unchanged";
-constexpr const char* kEarlierTmp =
-    "verdata.tmp holds an earlier patched VERDATA.MUL that was never put in place: replace VERDATA.MUL "
-    "with it, or move it away, before patching again; VERDATA.MUL is unchanged";
+constexpr const char* kPendingInUse =
+    "verdata.tmp holds an earlier patch of this VERDATA.MUL that was left there while VERDATA.MUL was in use, "
+    "and another application still holds VERDATA.MUL: close it and patch again, and verdata.tmp is put in "
+    "place first; VERDATA.MUL is unchanged";
+constexpr const char* kPendingIncomplete =
+    "verdata.tmp is incomplete (its index and its length disagree), so it is no usable VERDATA.MUL: delete it "
+    "or move it away before patching again; VERDATA.MUL is unchanged";
+constexpr const char* kPendingUnreadable =
+    "verdata.tmp cannot be read, so it is no usable VERDATA.MUL: delete it or move it away before patching "
+    "again; VERDATA.MUL is unchanged";
+constexpr const char* kPendingStale =
+    "verdata.tmp holds a patched version of an earlier VERDATA.MUL, which has changed since: replacing "
+    "VERDATA.MUL with it would lose those changes; move verdata.tmp away before patching again; VERDATA.MUL "
+    "is unchanged";
+constexpr const char* kPendingPutInPlace =
+    "verdata.tmp, an earlier patch left there while VERDATA.MUL was in use, is now VERDATA.MUL; the new patch "
+    "goes on top of it";
 constexpr const char* kTooBig = "the patched VERDATA.MUL would exceed 4 GB; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReadVerdata = "cannot read VERDATA.MUL; VERDATA.MUL is unchanged";
 constexpr const char* kCannotWriteTmp = "cannot write verdata.tmp; VERDATA.MUL is unchanged";
@@ -56,26 +82,92 @@ void StoreEntry(std::uint8_t* p, const VerdataEntry& e) {
     StoreU32(p + 16, e.extra);
 }
 
+VerdataEntry MovedOn(VerdataEntry e) {
+    e.offset += kVerdataEntrySize;
+    return e;
+}
+
 // The new index: count + 1, the old entries moved 20 bytes on with their data, the new one.
 std::vector<std::uint8_t> NewIndex(const std::vector<VerdataEntry>& old, const VerdataEntry& added) {
     std::vector<std::uint8_t> bytes(kCountSize + kVerdataEntrySize * (old.size() + 1));
     StoreU32(bytes.data(), static_cast<std::uint32_t>(old.size() + 1));
     std::uint8_t* p = bytes.data() + kCountSize;
-    for (VerdataEntry e : old) {
-        e.offset += kVerdataEntrySize;
-        StoreEntry(p, e);
+    for (const VerdataEntry& e : old) {
+        StoreEntry(p, MovedOn(e));
         p += kVerdataEntrySize;
     }
     StoreEntry(p, added);
     return bytes;
 }
 
-// One rebuild: the temporary file and the source are its own; on every way out
-// that does not keep "verdata.tmp", the temporary file is removed.
+// Reads the count and the index; nothing when the file is shorter than its own index
+// (or its count is negative: such an index is not ours to grow).
+std::optional<OldVerdata> ReadIndexOf(std::FILE* f) {
+    OldVerdata v;
+    const std::optional<std::int64_t> size = StreamSize(f);
+    if (!size || !SeekFile(f, 0)) return std::nullopt;
+    const std::optional<std::int32_t> count = ReadI32(f);
+    if (!count || *count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * *count > *size) return std::nullopt;
+    std::optional<VerdataIndex> index = ReadVerdataEntries(f);
+    if (!index || !index->complete) return std::nullopt;
+    v.size = *size;
+    v.dataStart = kCountSize + std::int64_t{kVerdataEntrySize} * *count;
+    v.entries = std::move(index->entries);
+    return v;
+}
+
+// True when `length` bytes of a from aStart equal those of b from bStart.
+bool SameBytes(std::FILE* a, std::int64_t aStart, std::FILE* b, std::int64_t bStart, std::int64_t length) {
+    if (!SeekFile(a, aStart) || !SeekFile(b, bStart)) return false;
+    std::vector<std::uint8_t> x(kCopyBlock), y(kCopyBlock);
+    while (length > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyBlock));
+        if (!ReadExact(a, x.data(), n) || !ReadExact(b, y.data(), n) || !std::equal(x.begin(), x.begin() + n, y.begin()))
+            return false;
+        length -= static_cast<std::int64_t>(n);
+    }
+    return true;
+}
+
+enum class Pending { Rebuild, Incomplete, Stale };
+
+// What a "verdata.tmp" left beside VERDATA.MUL holds. Complete: its last entry's data
+// ends the file, as the rebuild writes it. Rebuild: exactly VERDATA.MUL as it is now
+// plus one entry, the old entries 20 bytes on and the old data byte for byte.
+Pending Judge(std::FILE* pending, std::FILE* current, const OldVerdata& old) {
+    const std::optional<OldVerdata> tmp = ReadIndexOf(pending);
+    if (!tmp || tmp->entries.empty()) return Pending::Incomplete;
+    const VerdataEntry& last = tmp->entries.back();
+    if (last.offset < tmp->dataStart || std::int64_t{last.offset} + last.length != tmp->size) return Pending::Incomplete;
+
+    if (tmp->entries.size() != old.entries.size() + 1 || last.offset != old.size + kVerdataEntrySize) return Pending::Stale;
+    for (std::size_t i = 0; i < old.entries.size(); ++i)
+        if (tmp->entries[i] != MovedOn(old.entries[i])) return Pending::Stale;
+    const bool sameData =
+        SameBytes(pending, tmp->dataStart, current, old.dataStart, old.size - old.dataStart);
+    return sameData ? Pending::Rebuild : Pending::Stale;
+}
+
+bool IsPrivateName(const std::string& name) {
+    if (!name.starts_with(kPrivatePrefix) || name.size() == std::string_view(kPrivatePrefix).size()) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(std::string_view(kPrivatePrefix).size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One rebuild, run under the writers' lock: the private temporary file and the
+// source are its own; on every way out that does not rename the temporary file,
+// it is removed.
 class Rebuild {
 public:
-    Rebuild(ProgramState& state, const RebuildRequest& request, FileOps& ops)
-        : state_(state), request_(request), ops_(ops), tmpPath_(BesideVerdata(state, kTmpName)) {}
+    Rebuild(ProgramState& state, const RebuildRequest& request, FileOps& ops, bool exclusive)
+        : state_(state),
+          request_(request),
+          ops_(ops),
+          exclusive_(exclusive),
+          target_(ResolveLinks(state.Files.VerdataPath)),
+          folder_(FolderOf(target_)),
+          pendingPath_(folder_ + kPendingName),
+          privatePath_(folder_ + kPrivatePrefix + std::to_string(CurrentProcessId())) {}
     Rebuild(const Rebuild&) = delete;
     Rebuild& operator=(const Rebuild&) = delete;
     ~Rebuild() {
@@ -84,18 +176,24 @@ public:
     }
 
     RebuildOutcome Run() {
-        const std::optional<OldVerdata> old = ReadOld();
+        if (exclusive_) RemoveLeftovers();
+        // Another process may have replaced VERDATA.MUL since our handle was opened.
+        if (!Reopen()) return Fail(kNotFound);
+        std::optional<OldVerdata> old = ReadIndexOf(state_.Files.Verdata.get());
         if (!old) return Fail(kDamaged);
         const std::optional<std::int64_t> sourceSize = OpenSource();
         if (!sourceSize) return Fail(kCannotReadSource);
-        if (old->size + kVerdataEntrySize + *sourceSize > kMaxVerdataSize) return Fail(kTooBig);
         std::error_code ec;
-        if (std::filesystem::equivalent(state_.PatchSourcePath, tmpPath_, ec)) return Fail(kSourceIsTmp);
-        // A verdata.tmp left by an earlier patch while VERDATA.MUL was in use holds that
-        // patch and nothing else does: writing over it would lose it without a word.
-        if (std::filesystem::exists(std::filesystem::symlink_status(tmpPath_, ec))) return Fail(kEarlierTmp);
+        if (std::filesystem::equivalent(state_.PatchSourcePath, pendingPath_, ec)) return Fail(kSourceIsTmp);
+        if (std::filesystem::exists(std::filesystem::symlink_status(pendingPath_, ec))) {
+            if (const char* refusal = PutPendingInPlace(*old)) return Fail(refusal);
+            if (!Reopen()) return Fail(kNotFound);
+            old = ReadIndexOf(state_.Files.Verdata.get());
+            if (!old) return Fail(kDamaged);
+        }
+        if (old->size + kVerdataEntrySize + *sourceSize > kMaxVerdataSize) return Fail(kTooBig);
 
-        tmp_ = ops_.Open(tmpPath_, "wb");
+        tmp_ = ops_.Open(privatePath_, "wb");
         if (tmp_ == nullptr) return Fail(kCannotCreate);
         tmpCreated_ = true;
 
@@ -103,7 +201,7 @@ public:
                                  static_cast<std::uint32_t>(old->size + kVerdataEntrySize),
                                  static_cast<std::uint32_t>(*sourceSize), 1};
         const std::vector<std::uint8_t> index = NewIndex(old->entries, added);
-        if (!ops_.CopyPermissions(state_.Files.VerdataPath, tmp_) || !ops_.Write(tmp_, index.data(), index.size())) {
+        if (!ops_.CopyPermissions(target_, tmp_) || !ops_.Write(tmp_, index.data(), index.size())) {
             return Fail(kCannotWriteTmp);
         }
         if (const char* error = Copy(state_.Files.Verdata.get(), old->dataStart, old->size - old->dataStart,
@@ -118,21 +216,50 @@ public:
         return Swap();
     }
 
+    // True when VERDATA.MUL could not be opened again: it is gone, and "not found" has been said.
+    bool VerdataLost() const { return lost_; }
+
 private:
-    std::optional<OldVerdata> ReadOld() {
-        std::FILE* f = state_.Files.Verdata.get();
-        OldVerdata old;
-        const std::optional<std::int64_t> size = StreamSize(f);
-        if (!size || !SeekFile(f, 0)) return std::nullopt;
-        // The entries reader counts a negative count as 0; such an index is not ours to grow.
-        const std::optional<std::int32_t> count = ReadI32(f);
-        if (!count || *count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * *count > *size) return std::nullopt;
-        std::optional<VerdataIndex> index = ReadVerdataEntries(f);
-        if (!index || !index->complete) return std::nullopt;
-        old.size = *size;
-        old.dataStart = kCountSize + std::int64_t{kVerdataEntrySize} * *count;
-        old.entries = std::move(index->entries);
-        return old;
+    bool Reopen() {
+        lost_ = !state_.Files.Verdata.Open(state_.Files.VerdataPath.c_str(), "rb");
+        return !lost_;
+    }
+
+    static long CurrentProcessId() {
+#ifdef _WIN32
+        return static_cast<long>(_getpid());
+#else
+        return static_cast<long>(getpid());
+#endif
+    }
+
+    // A private file of a writer that died mid-rebuild. Under the lock no other
+    // writer is at work, so every such file is a leftover.
+    void RemoveLeftovers() {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder_.empty() ? "." : folder_, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (IsPrivateName(it->path().filename().string())) ops_.Remove(it->path().string());
+        }
+    }
+
+    // Puts a "verdata.tmp" that is exactly a rebuild of VERDATA.MUL in its place, once
+    // no other program holds VERDATA.MUL. Returns the refusal, or nothing when done.
+    const char* PutPendingInPlace(const OldVerdata& old) {
+        FileHandle pending;
+        if (!pending.Open(pendingPath_.c_str(), "rb")) return kPendingUnreadable;
+        switch (Judge(pending.get(), state_.Files.Verdata.get(), old)) {
+        case Pending::Incomplete: return kPendingIncomplete;
+        case Pending::Stale: return kPendingStale;
+        case Pending::Rebuild: break;
+        }
+        pending.Close();
+        state_.Files.Verdata.Close();
+        if (ops_.IsInUseByAnotherProcess(target_)) return kPendingInUse;
+        if (!ops_.Replace(pendingPath_, target_)) return ops_.ReplaceFailsWhileInUse() ? kPendingInUse : kCannotReplace;
+        ops_.SyncFolder(folder_);
+        state_.messages->ShowMessage(kPendingPutInPlace);
+        return nullptr;
     }
 
     std::optional<std::int64_t> OpenSource() {
@@ -160,23 +287,24 @@ private:
     // The new version is complete and on the disk; our own read handle goes first,
     // so that only other programs can count as holding VERDATA.MUL.
     RebuildOutcome Swap() {
-        const std::string& target = state_.Files.VerdataPath;
         state_.Files.Verdata.Close();
-        if (ops_.IsInUseByAnotherProcess(target)) return LeaveInTmp();
-        if (!ops_.Replace(tmpPath_, target)) {
+        if (ops_.IsInUseByAnotherProcess(target_)) return LeaveInTmp();
+        if (!ops_.Replace(privatePath_, target_)) {
             if (ops_.ReplaceFailsWhileInUse()) return LeaveInTmp();
             return Fail(kCannotReplace);
         }
         tmpCreated_ = false;
         // The new file itself was synced before the rename; a folder that cannot be
         // synced leaves only the rename's durability to the system, so it is no failure.
-        ops_.SyncFolder(FolderOf(target));
+        ops_.SyncFolder(folder_);
         state_.messages->MessageBox(kCompleted, kSuccessCaption);
         return RebuildOutcome::Replaced;
     }
 
     RebuildOutcome LeaveInTmp() {
-        keepTmp_ = true;
+        if (!ops_.Replace(privatePath_, pendingPath_)) return Fail(kCannotWriteTmp);
+        tmpCreated_ = false;
+        ops_.SyncFolder(folder_);
         state_.messages->Error(kInUse);
         state_.messages->MessageBox(kCompleted, kSuccessCaption);
         return RebuildOutcome::LeftInTmp;
@@ -191,18 +319,22 @@ private:
 
     void DropTmp() {
         if (tmp_ != nullptr) ops_.Close(std::exchange(tmp_, nullptr));
-        if (tmpCreated_ && !keepTmp_) ops_.Remove(tmpPath_);
+        if (tmpCreated_) ops_.Remove(privatePath_);
         tmpCreated_ = false;
     }
 
     ProgramState& state_;
     const RebuildRequest& request_;
     FileOps& ops_;
-    const std::string tmpPath_;
+    const bool exclusive_;
+    const std::string target_;       // VERDATA.MUL, or the file it links to
+    const std::string folder_;       // the target's folder: every file of ours goes there
+    const std::string pendingPath_;  // "verdata.tmp"
+    const std::string privatePath_;  // "verdata.tmp-<process id>"
     std::FILE* source_ = nullptr;
     std::FILE* tmp_ = nullptr;
     bool tmpCreated_ = false;
-    bool keepTmp_ = false;
+    bool lost_ = false;
     std::vector<std::uint8_t> buffer_;
 };
 
@@ -215,12 +347,20 @@ RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request
         state.PatchPending = false;
         return RebuildOutcome::Failed;
     }
-    RebuildOutcome outcome;
-    {
-        Rebuild rebuild(state, request, ops);
-        outcome = rebuild.Run();
+    const WriterLock lock = ops.LockWriters({state.Files.VerdataPath});
+    if (!lock.MayWrite()) {
+        state.messages->Error(WriterLockBusyMessage("VERDATA.MUL"));
+        state.PatchPending = false;
+        return RebuildOutcome::Failed;
     }
-    ReadVerdataIndex(state, mark);
+    RebuildOutcome outcome;
+    bool lost = false;
+    {
+        Rebuild rebuild(state, request, ops, lock.Exclusive());
+        outcome = rebuild.Run();
+        lost = rebuild.VerdataLost();
+    }
+    if (!lost) ReadVerdataIndex(state, mark);
     state.PatchPending = false;
     return outcome;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Rebuilding VERDATA.MUL with one more entry.
 //
-// The new version is written to "verdata.tmp" beside VERDATA.MUL: count + 1, the old
-// entries with 20 added to each offset, the new entry (offset = old size + 20,
-// length = source size, extra 1), the old data, the source's bytes. It is flushed
-// and synced, then replaces VERDATA.MUL in one atomic rename. Any failure before
-// the rename leaves VERDATA.MUL as it was and removes "verdata.tmp".
+// The new version is count + 1, the old entries with 20 added to each offset, the
+// new entry (offset = old size + 20, length = source size, extra 1), the old data,
+// the source's bytes. It is written under a private name ("verdata.tmp-<process
+// id>") in the folder of the file VERDATA.MUL names (the target of a symbolic link,
+// which stays a link), flushed and synced, then renamed over VERDATA.MUL, or, while
+// another program holds VERDATA.MUL, to "verdata.tmp". So VERDATA.MUL is always the
+// old or the new version, and a "verdata.tmp" is always a complete one. Any failure
+// before the rename leaves VERDATA.MUL as it was and removes the private file.
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +44,14 @@ struct RebuildRequest {
 // A folder that cannot be synced after the rename is no failure: the data is in place.
 // When VERDATA.MUL was not open to begin with ("VERDATA.MUL not found") the handle
 // stays closed; in every other outcome ReadVerdataIndex opens it again.
+//
+// The whole rebuild runs under the writers' lock (FileOps::LockWriters); a writer
+// that does not get it in time says so and writes nothing. Under the lock VERDATA.MUL
+// is opened again through its path and read as it is on disk now; private files of
+// writers that died mid-rebuild are removed. A "verdata.tmp" found there is put in
+// place first when it is exactly a rebuild of VERDATA.MUL as it is now and no other
+// program holds VERDATA.MUL (the new patch then goes on top of it); otherwise the
+// rebuild refuses and says what verdata.tmp holds.
 RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request, FileOps& ops,
                               const std::function<void(std::int32_t)>& mark);
 

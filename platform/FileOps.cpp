@@ -72,6 +72,18 @@ bool FileOps::IsInUseByAnotherProcess(const std::string&) { return false; }
 
 bool FileOps::ReplaceFailsWhileInUse() const { return true; }
 
+std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!ok) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 #else
 
 bool FileOps::Sync(std::FILE* f) { return std::fflush(f) == 0 && fsync(fileno(f)) == 0; }
@@ -143,7 +155,15 @@ bool FileOps::IsInUseByAnotherProcess(const std::string& path) {
 // rename() replaces a file that others hold open; IsInUseByAnotherProcess finds them.
 bool FileOps::ReplaceFailsWhileInUse() const { return false; }
 
+std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 #endif
+
+WriterLock FileOps::LockWriters(const std::vector<std::string>& files) { return WriterLock::ForFiles(files); }
 
 FileOps& SystemFileOps() {
     static FileOps ops;

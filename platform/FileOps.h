@@ -4,8 +4,13 @@
 // so tests can make any one of them fail.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/FileLock.h"
 
 namespace tess {
 
@@ -30,6 +35,8 @@ public:
     // True where Replace fails while another process holds the target open (Windows):
     // a failed Replace then means "in use" rather than a broken write.
     virtual bool ReplaceFailsWhileInUse() const;
+    // The writers' lock on the folders of `files`, waiting kWriterLockWait for it.
+    virtual WriterLock LockWriters(const std::vector<std::string>& files);
 };
 
 // The real operations.
@@ -39,6 +46,16 @@ FileOps& SystemFileOps();
 // chain of them), the file it finally points to, so the link itself stays a link; any
 // other path as it is. A link that cannot be followed is returned as it is.
 std::string ResolveLinks(const std::string& path);
+
+// What names one file whatever path reaches it: device and inode (on Windows the
+// volume serial number and the file index).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at `path` (links followed); nothing when it cannot be reached.
+std::optional<FileIdentity> IdentityOfFile(const std::string& path);
 
 // The folder part of a path, up to and including its last '/' or '\\' (empty when none).
 std::string FolderOf(const std::string& path);

@@ -17,12 +17,14 @@
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ArtRuns.h"
+#include "datafiles/DataLoad.h"
 #include "datafiles/TilePicture.h"
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
 #include "patching/VerdataRebuild.h"
 #include "platform/ByteReader.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/ParseInt.h"
 #include "platform/QtBitmap.h"
@@ -269,6 +271,14 @@ int RunPatch(Args args) {
     const auto n = ParseRow(args[0]);
     if (!n) return UsageError("'" + args[0] + "' is not a tile number from 0 to 16384");
     const std::string& source = args[1];
+    // Taken before the data set is opened and given up after the session has closed
+    // its files: a writer waiting here holds no VERDATA.MUL open that the writer at
+    // work would take for another application's.
+    const WriterLock lock = LockConfiguredDataSet(SystemFileOps());
+    if (!lock.MayWrite()) {
+        Report(WriterLockBusyMessage("VERDATA.MUL"));
+        return kFailed;
+    }
     Session s;
     if (!s.Load() || s.loadResult != LoadResult::Complete) return kFailed;
     RebuildOutcome outcome = RebuildOutcome::Failed;

@@ -7,7 +7,10 @@
 #include <string>
 #include <system_error>
 
+#include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
+#include "platform/FileLock.h"
+#include "platform/FileOps.h"
 #include "platform/ParseInt.h"
 #include "programs/tessarol-cli/CliSession.h"
 
@@ -93,6 +96,16 @@ int RunTile(Args args) {
     const bool set = args.size() > 1;
     if (set && (args[1] != "--set" || args.size() < 3)) return UsageError("tile N takes --set FIELD=VALUE ...");
 
+    // A change reads the record and writes it back under one lock, taken before the
+    // data set is opened and given up after the session has closed its files.
+    WriterLock lock;
+    if (set) {
+        lock = LockConfiguredDataSet(SystemFileOps());
+        if (!lock.MayWrite()) {
+            Report(WriterLockBusyMessage("TILEDATA.MUL"));
+            return kFailed;
+        }
+    }
     Session s;
     if (!s.Load()) return kFailed;
     if (*n < 0 || *n >= s.records || !ReadTileRecordAt(s.state, *n)) {

@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "datafiles/ConfigFile.h"
+#include "patching/VerdataRebuild.h"
+#include "platform/FileOps.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include "tests/datafiles/DataFixtures.h"
 
 namespace tess::test {
@@ -148,6 +154,62 @@ TEST_F(DataLoadTest, RepeatedLoadUsesTheNewFiles) {
     EXPECT_EQ(Load(), LoadResult::NoArtIdx);
     EXPECT_EQ(OpenMembers(fx.state.Files), "Art Config ");
 }
+
+#ifndef _WIN32
+struct SameFileCase {
+    const char* label;
+    std::string config;
+    const char* message;
+    const char* open;
+    std::size_t rows;
+};
+
+class DataLoadSameFileTest : public DataLoadTest, public ::testing::WithParamInterface<SameFileCase> {
+protected:
+    void SetUp() override {
+        DataLoadTest::SetUp();
+        ASSERT_EQ(symlink("TILEDATA.MUL", "tiles-link.mul"), 0);
+        ASSERT_EQ(link("ART.MUL", "art-hardlink.mul"), 0);
+    }
+};
+
+// A line naming, by a link or another path, the file of an earlier line stops the load
+// before that file is opened as the second one; a patch then has no VERDATA.MUL to
+// write and leaves TILEDATA.MUL alone.
+TEST_P(DataLoadSameFileTest, StopsBeforeOpeningOneFileAsTwo) {
+    const SameFileCase& c = GetParam();
+    Config(c.config);
+    const Bytes tiledata = ReadFileBytes("TILEDATA.MUL");
+    EXPECT_EQ(Load(), LoadResult::SameFile);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{c.message});
+    EXPECT_EQ(OpenMembers(fx.state.Files), c.open);
+    EXPECT_EQ(rows.size(), c.rows);
+    EXPECT_EQ(fx.state.Files.VerdataPath, "");
+
+    fx.Write("mirtoc.dat", SolidArtRecord(2, 2, 0x7C00));
+    fx.state.PatchSourcePath = "mirtoc.dat";
+    EXPECT_EQ(RebuildVerdata(fx.state, {kFileIdArt, kStaticBlockBase + 1}, SystemFileOps(), nullptr),
+              RebuildOutcome::Failed);
+    EXPECT_EQ(ReadFileBytes("TILEDATA.MUL"), tiledata);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DataLoadSameFileTest,
+    ::testing::Values(
+        SameFileCase{"VerdataLinksToTileData", "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\ntiles-link.mul\n",
+                     "VERDATA.MUL is the same file as TILEDATA.MUL (lines 3 and 4 of fileloc.cfg name one file); the "
+                     "load stops so that no data file is written as another",
+                     "Art ArtIdx TileData Config ", 40},
+        SameFileCase{"ArtIdxIsAHardLinkOfArt", "ART.MUL\nart-hardlink.mul\nTILEDATA.MUL\nVERDATA.MUL\n",
+                     "ARTIDX.MUL is the same file as ART.MUL (lines 1 and 2 of fileloc.cfg name one file); the load "
+                     "stops so that no data file is written as another",
+                     "Art Config ", 0},
+        SameFileCase{"TileDataByAnotherPath", "./TILEDATA.MUL\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n",
+                     "TILEDATA.MUL is the same file as ART.MUL (lines 1 and 3 of fileloc.cfg name one file); the load "
+                     "stops so that no data file is written as another",
+                     "Art ArtIdx Config ", 0}),
+    [](const auto& tc) { return std::string(tc.param.label); });
+#endif
 
 }  // namespace
 }  // namespace tess::test

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <tuple>
 #include <vector>
 
 #include "tests/datafiles/DataFixtures.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/FaultyFileOps.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace tess::test {
 namespace {
@@ -182,7 +190,8 @@ TEST_P(WriteTileFaultTest, ReportsAndLeavesTheHandleAsSpecified) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, WriteTileFaultTest,
     ::testing::Values(
-        FaultCase{"UpdateOpenFails", FileOp::Open, 1, TileWriteResult::CannotOpen, {"cannot create file"}, false, false},
+        // Nothing was written, so the file is opened read-only again and stays readable.
+        FaultCase{"UpdateOpenFails", FileOp::Open, 1, TileWriteResult::CannotOpen, {"cannot create file"}, false, true},
         FaultCase{"ReopenFails", FileOp::Open, 2, TileWriteResult::ReopenFailed, {"TILEDATA.MUL not found"}, true, false},
         FaultCase{"WriteFails", FileOp::Write, 1, TileWriteResult::WriteFailed,
                   {"writing TILEDATA.MUL failed; the record may not have been saved"}, false, true},
@@ -197,6 +206,43 @@ TEST_F(WriteTileRecordTest, MissingFileCannotBeOpened) {
     EXPECT_FALSE(fx.state.Files.TileData.IsOpen());
     EXPECT_FALSE(FileExists(fx.state.Files.TileDataPath));
 }
+
+#ifndef _WIN32
+// A file the user may read but not write: the update open fails for real (as another
+// user where the test runs as root, who may write anything), the window can still
+// read every record, and not one byte changed.
+TEST_F(WriteTileRecordTest, ReadOnlyFileIsRefusedAndStaysReadable) {
+    ASSERT_EQ(chmod(fx.state.Files.TileDataPath.c_str(), 0444), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const bool refused = WriteTileRecord(fx.state, 3, record) == TileWriteResult::CannotOpen &&
+                             fx.messages.messages.size() == 1 && fx.messages.messages[0].text == "cannot create file";
+        const bool readable = ReadTileRecordAt(fx.state, 3) && fx.state.CurrentTile == NumberedTile(3);
+        _exit(refused && readable ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused or not readable afterwards; 2: could not drop root";
+    EXPECT_EQ(FileNow(), original);
+}
+
+TEST_F(WriteTileRecordTest, WritesNothingWhileAnotherWriterHoldsTheLock) {
+    LockHolder other({fx.state.Files.TileDataPath});
+    ASSERT_TRUE(other.holding());
+    FaultyFileOps ops;
+    ops.lockWait = std::chrono::milliseconds(50);
+    EXPECT_EQ(WriteTileRecord(fx.state, 3, record, ops), TileWriteResult::Busy);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"TILEDATA.MUL was not written: another editor or tessarol-cli is "
+                                                    "writing to the same data files and did not finish in time"});
+    EXPECT_EQ(FileNow(), original);
+    EXPECT_TRUE(ReadTileRecordAt(fx.state, 3));
+
+    other.Release();
+    EXPECT_EQ(WriteTileRecord(fx.state, 3, record, ops), TileWriteResult::Written);
+}
+#endif
 
 }  // namespace
 }  // namespace tess::test

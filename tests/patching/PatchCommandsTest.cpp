@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -223,6 +225,26 @@ TEST_F(PatchCommandsTest, TheStagingFileIsAnArtSourceOnlyWhenChosenInTheDialog) 
     EXPECT_EQ(patchandkeepDAT1Click(state, "9", dialogs, ops, mark), RebuildOutcome::Replaced);
     ExpectPatched(9, record);
 }
+
+#ifndef _WIN32
+// While another process holds the writers' lock, "patch to VERDATA" does not even
+// write the staging file, which that writer may be using.
+TEST_F(PatchCommandsTest, PatchToVerdataWritesNothingWhileAnotherWriterHoldsTheLock) {
+    LockHolder other({verdata});
+    ASSERT_TRUE(other.holding());
+    WriteFileBytes(staging, Bytes(40, 3));  // the other writer's staging file
+    ops.lockWait = std::chrono::milliseconds(50);
+    EXPECT_EQ(patchtoVERDATA1Click(state, "7", ops, mark), RebuildOutcome::Failed);
+    EXPECT_EQ(messages.messages,
+              (std::vector<RecordedMessage>{{Kind::Box,
+                                             "VERDATA.MUL was not written: another editor or tessarol-cli is writing "
+                                             "to the same data files and did not finish in time",
+                                             "ERROR"}}));
+    EXPECT_EQ(ReadFileBytes(staging), Bytes(40, 3));
+    EXPECT_EQ(ReadFileBytes(verdata), oldVerdata);
+    EXPECT_FALSE(state.PatchPending);
+}
+#endif
 
 }  // namespace
 }  // namespace tess

@@ -4,11 +4,14 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +20,11 @@
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "platform/FileOps.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/VerdataImage.h"
 
 namespace tess {
 namespace {
@@ -30,23 +35,24 @@ const RecordedMessage kCompleted{RecordedMessage::Kind::Box, "patch completed su
 const RecordedMessage kInUse{RecordedMessage::Kind::Box,
                              "VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP",
                              "ERROR"};
+const RecordedMessage kPutInPlace{RecordedMessage::Kind::Plain,
+                                  "verdata.tmp, an earlier patch left there while VERDATA.MUL was in use, is now "
+                                  "VERDATA.MUL; the new patch goes on top of it",
+                                  ""};
+const char* const kPendingIncomplete =
+    "verdata.tmp is incomplete (its index and its length disagree), so it is no usable VERDATA.MUL: delete it or move "
+    "it away before patching again; VERDATA.MUL is unchanged";
+const char* const kPendingStale =
+    "verdata.tmp holds a patched version of an earlier VERDATA.MUL, which has changed since: replacing VERDATA.MUL "
+    "with it would lose those changes; move verdata.tmp away before patching again; VERDATA.MUL is unchanged";
+const char* const kPendingInUse =
+    "verdata.tmp holds an earlier patch of this VERDATA.MUL that was left there while VERDATA.MUL was in use, and "
+    "another application still holds VERDATA.MUL: close it and patch again, and verdata.tmp is put in place first; "
+    "VERDATA.MUL is unchanged";
 
 RecordedMessage Error(const std::string& text) { return {RecordedMessage::Kind::Box, text, "ERROR"}; }
 
-void Put32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// A VERDATA.MUL: count, entries, data.
-Bytes VerdataBytes(const std::vector<VerdataEntry>& entries, const Bytes& data) {
-    Bytes b;
-    Put32(b, static_cast<std::uint32_t>(entries.size()));
-    for (const VerdataEntry& e : entries) {
-        for (std::uint32_t v : {e.fileId, e.blockId, e.offset, e.length, e.extra}) Put32(b, v);
-    }
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
-}
+using image::Grown;
 
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
     Bytes b(size);
@@ -71,7 +77,7 @@ std::vector<VerdataEntry> Entries(std::size_t n, std::size_t dataSize) {
 struct Scene {
     Scene(std::vector<VerdataEntry> oldEntries, Bytes oldData, Bytes sourceBytes)
         : state(messages), entries(std::move(oldEntries)), data(std::move(oldData)), source(std::move(sourceBytes)) {
-        old = VerdataBytes(entries, data);
+        old = image::Verdata(entries, data);
         WriteFileBytes(dir / "VERDATA.MUL", old);
         WriteFileBytes(dir / "mirtoc.dat", source);
         state.Files.VerdataPath = dir / "VERDATA.MUL";
@@ -81,14 +87,17 @@ struct Scene {
     }
 
     // The file the rebuild must write: every old entry 20 bytes on, the new one last.
-    Bytes Expected(const RebuildRequest& request) const {
-        std::vector<VerdataEntry> next = entries;
-        for (VerdataEntry& e : next) e.offset += 20;
-        next.push_back({request.fileId, request.blockId, static_cast<std::uint32_t>(old.size() + 20),
-                        static_cast<std::uint32_t>(source.size()), 1});
-        Bytes all = data;
-        all.insert(all.end(), source.begin(), source.end());
-        return VerdataBytes(next, all);
+    Bytes Expected(const RebuildRequest& request) const { return Grown(old, request.fileId, request.blockId, source); }
+
+    // The names in the folder other than VERDATA.MUL and the patch source.
+    std::vector<std::string> Others() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Folder())) {
+            const std::string name = e.path().filename().string();
+            if (name != "VERDATA.MUL" && name != "mirtoc.dat") names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     RebuildOutcome Run(const RebuildRequest& request, FileOps& ops) {
@@ -96,7 +105,7 @@ struct Scene {
     }
 
     Bytes Verdata() const { return ReadFileBytes(dir / "VERDATA.MUL"); }
-    bool TmpExists() const { return FileExists(dir / "verdata.tmp"); }
+    bool TmpExists() const { return std::filesystem::exists(std::filesystem::symlink_status(dir / "verdata.tmp")); }
 
     TempDir dir;
     RecordingMessages messages;
@@ -173,7 +182,7 @@ TEST(Rebuild, SameTileTwiceKeepsBothAndShowsTheSecond) {
     ASSERT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
 
     // count 2, both entries for block 0x4000 + 42, red then blue after the index.
-    const Bytes expected = VerdataBytes({{kFileIdArt, kStaticBlockBase + 42, 44, static_cast<std::uint32_t>(red.size()), 1},
+    const Bytes expected = image::Verdata({{kFileIdArt, kStaticBlockBase + 42, 44, static_cast<std::uint32_t>(red.size()), 1},
                                          {kFileIdArt, kStaticBlockBase + 42, static_cast<std::uint32_t>(44 + red.size()),
                                           static_cast<std::uint32_t>(blue.size()), 1}},
                                         [&] {
@@ -214,6 +223,7 @@ TEST_P(RebuildRefusal, LeavesVerdataUntouched) {
     EXPECT_EQ(ops.Calls(FileOp::Replace), 0);
     // A verdata.tmp that was there before (here: the source itself) is not ours to remove.
     EXPECT_EQ(scene.TmpExists() ? ReadFileBytes(scene.dir / "verdata.tmp") : Bytes{}, tmpBefore);
+    EXPECT_EQ(scene.Others(), scene.TmpExists() ? std::vector<std::string>{"verdata.tmp"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "VERDATA.MUL not found"},
         RefusalCase{"FewerEntriesThanCount",
                     [](Scene& s, FaultyFileOps&) {
-                        Bytes b = VerdataBytes(Entries(2, 0), {});
+                        Bytes b = image::Verdata(Entries(2, 0), {});
                         b[0] = 3;
                         WriteFileBytes(s.dir / "VERDATA.MUL", b);
                     },
@@ -242,10 +252,35 @@ INSTANTIATE_TEST_SUITE_P(
                         s.state.PatchSourcePath = s.dir / "verdata.tmp";
                     },
                     "the patch source cannot be verdata.tmp itself; VERDATA.MUL is unchanged"},
+        // A verdata.tmp that is not exactly a rebuild of VERDATA.MUL as it is now is kept,
+        // and the advice says what it holds.
         RefusalCase{"EarlierTmpIsKept",
                     [](Scene& s, FaultyFileOps&) { WriteFileBytes(s.dir / "verdata.tmp", Pattern(64, 9)); },
-                    "verdata.tmp holds an earlier patched VERDATA.MUL that was never put in place: replace "
-                    "VERDATA.MUL with it, or move it away, before patching again; VERDATA.MUL is unchanged"},
+                    kPendingIncomplete},
+        RefusalCase{"TmpIsADanglingLink",
+                    [](Scene& s, FaultyFileOps&) { std::filesystem::create_symlink("nowhere", s.dir / "verdata.tmp"); },
+                    "verdata.tmp cannot be read, so it is no usable VERDATA.MUL: delete it or move it away before "
+                    "patching again; VERDATA.MUL is unchanged"},
+        RefusalCase{"TruncatedRebuildInTmp",
+                    [](Scene& s, FaultyFileOps&) {
+                        Bytes cut = Grown(s.old, kFileIdArt, kStaticBlockBase + 1, Pattern(90, 1));
+                        cut.resize(cut.size() - 1);
+                        WriteFileBytes(s.dir / "verdata.tmp", cut);
+                    },
+                    kPendingIncomplete},
+        RefusalCase{"RebuildOfAnEarlierVerdata",
+                    [](Scene& s, FaultyFileOps&) {
+                        const Bytes earlier = image::Verdata(Entries(1, 30), Pattern(30, 3));
+                        WriteFileBytes(s.dir / "verdata.tmp", Grown(earlier, kFileIdArt, kStaticBlockBase + 1, Pattern(90, 1)));
+                    },
+                    kPendingStale},
+        RefusalCase{"RebuildWithOtherOldData",
+                    [](Scene& s, FaultyFileOps&) {
+                        Bytes changed = s.old;
+                        changed.back() ^= 1;
+                        WriteFileBytes(s.dir / "verdata.tmp", Grown(changed, kFileIdArt, kStaticBlockBase + 1, Pattern(90, 1)));
+                    },
+                    kPendingStale},
         RefusalCase{"TmpCannotBeCreated", [](Scene&, FaultyFileOps& ops) { ops.FailAt(FileOp::Open, 2, false); },
                     "cannot create file"}),
     CaseName<RefusalCase>);
@@ -281,6 +316,9 @@ TEST(RebuildFaults, EveryFailureLeavesOldOrNewVersion) {
 
                     EXPECT_FALSE(scene.state.PatchPending);
                     EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
+                    // No private temporary file stays behind, whatever failed.
+                    EXPECT_EQ(scene.Others(), scene.TmpExists() ? std::vector<std::string>{"verdata.tmp"}
+                                                                : std::vector<std::string>{});
                     ASSERT_FALSE(said.empty());
                     switch (outcome) {
                         case RebuildOutcome::Replaced:
@@ -313,47 +351,7 @@ TEST(RebuildFaults, EveryFailureLeavesOldOrNewVersion) {
 }
 
 #ifndef _WIN32
-// A child process holds VERDATA.MUL open until the pipe `release` is closed.
-class Holder {
-public:
-    explicit Holder(const std::string& path) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            const int fd = open(path.c_str(), O_RDONLY);
-            char c = fd >= 0 ? 'y' : 'n';
-            (void)!write(ready[1], &c, 1);
-            (void)!read(release_[0], &c, 1);  // returns once the parent closes its end
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char c = 'n';
-        holding_ = read(ready[0], &c, 1) == 1 && c == 'y';
-        close(ready[0]);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    ~Holder() { Release(); }
-
-    void Release() {
-        if (pid_ <= 0) return;
-        close(release_[1]);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool holding() const { return holding_; }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
-
-TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmp) {
+TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmpUntilItIsFree) {
     Scene scene(Entries(3, 70), Pattern(70, 6), Pattern(33, 8));
     const RebuildRequest request{kFileIdArt, kStaticBlockBase + 3};
     const std::string path = scene.state.Files.VerdataPath;
@@ -363,19 +361,95 @@ TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmp) {
     ASSERT_TRUE(holder.holding());
     EXPECT_TRUE(SystemFileOps().IsInUseByAnotherProcess(path));
     EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::LeftInTmp);
-    holder.Release();
 
     EXPECT_EQ(scene.messages.messages, (std::vector<RecordedMessage>{kInUse, kCompleted}));
     EXPECT_TRUE(scene.Verdata() == scene.old);
-    EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == scene.Expected(request));
+    const Bytes pending = scene.Expected(request);
+    EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == pending);
     EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
     EXPECT_FALSE(scene.state.PatchPending);
-    EXPECT_FALSE(SystemFileOps().IsInUseByAnotherProcess(path));
 
-    // The next patch is refused rather than writing over the version waiting in verdata.tmp.
-    EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase + 4}, SystemFileOps()), RebuildOutcome::Failed);
+    // While VERDATA.MUL is still held, the next patch is refused rather than writing
+    // over the version waiting in verdata.tmp.
+    const RebuildRequest next{kFileIdArt, kStaticBlockBase + 4};
+    scene.messages.messages.clear();
+    EXPECT_EQ(scene.Run(next, SystemFileOps()), RebuildOutcome::Failed);
+    EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{Error(kPendingInUse)});
     EXPECT_TRUE(scene.Verdata() == scene.old);
-    EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == scene.Expected(request));
+    EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == pending);
+
+    // Once it is free, the waiting version goes in place and the new patch on top of it.
+    holder.Release();
+    EXPECT_FALSE(SystemFileOps().IsInUseByAnotherProcess(path));
+    scene.messages.messages.clear();
+    EXPECT_EQ(scene.Run(next, SystemFileOps()), RebuildOutcome::Replaced);
+    EXPECT_EQ(scene.messages.messages, (std::vector<RecordedMessage>{kPutInPlace, kCompleted}));
+    EXPECT_TRUE(scene.Verdata() == Grown(pending, next.fileId, next.blockId, scene.source));
+    EXPECT_EQ(scene.Others(), std::vector<std::string>{});
+}
+
+TEST(RebuildLeftovers, PrivateFilesOfADeadWriterAreRemovedOthersStay) {
+    Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
+    for (const char* name : {"verdata.tmp-4242", "verdata.tmp-1", "verdata.tmp-old", "verdata.tmp-"})
+        WriteFileBytes(scene.dir / name, Pattern(10, 1));
+    const RebuildRequest request{kFileIdArt, kStaticBlockBase + 8};
+    EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
+    EXPECT_TRUE(scene.Verdata() == scene.Expected(request));
+    // Only names of the form the rebuild writes are its own.
+    EXPECT_EQ(scene.Others(), (std::vector<std::string>{"verdata.tmp-", "verdata.tmp-old"}));
+}
+
+// VERDATA.MUL is a link into another folder: the file it points to is replaced,
+// the link stays, and every file of the rebuild goes beside the real file.
+TEST(RebuildThroughALink, ReplacesTheTargetAndKeepsTheLink) {
+    TempDir games;
+    Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
+    const std::string real = games / "VERDATA.MUL";
+    std::filesystem::rename(scene.state.Files.VerdataPath, real);
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(real.c_str(), scene.state.Files.VerdataPath.c_str()), 0);
+    ASSERT_TRUE(scene.state.Files.Verdata.Open(scene.state.Files.VerdataPath.c_str(), "rb"));
+    const RebuildRequest request{kFileIdArt, kStaticBlockBase + 6};
+
+    EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
+    EXPECT_TRUE(std::filesystem::is_symlink(scene.state.Files.VerdataPath));
+    EXPECT_TRUE(ReadFileBytes(real) == scene.Expected(request));
+    struct stat st {};
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(scene.Others(), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(games.Folder()), {}), 1);
+
+    // Held by another program: the new version waits beside the real file.
+    const Bytes patched = ReadFileBytes(real);
+    Holder holder(real);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::LeftInTmp);
+    EXPECT_TRUE(ReadFileBytes(real) == patched);
+    EXPECT_TRUE(ReadFileBytes(games / "verdata.tmp") == Grown(patched, request.fileId, request.blockId, scene.source));
+    EXPECT_EQ(scene.Others(), std::vector<std::string>{});
+}
+
+TEST(RebuildLocked, AnotherWriterHoldingTheLockMeansNothingIsWritten) {
+    Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
+    LockHolder other({scene.state.Files.VerdataPath});
+    ASSERT_TRUE(other.holding());
+    FaultyFileOps ops;
+    ops.lockWait = std::chrono::milliseconds(50);  // the test of a writer that gives up stays short
+    EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase}, ops), RebuildOutcome::Failed);
+    EXPECT_EQ(scene.messages.messages,
+              std::vector<RecordedMessage>{Error("VERDATA.MUL was not written: another editor or tessarol-cli is "
+                                                 "writing to the same data files and did not finish in time")});
+    EXPECT_TRUE(scene.Verdata() == scene.old);
+    EXPECT_EQ(scene.Others(), std::vector<std::string>{});
+    EXPECT_FALSE(scene.state.PatchPending);
+
+    // A writer that dies holding the lock gives it up with its life.
+    other.Kill();
+    scene.messages.messages.clear();
+    scene.state.PatchPending = true;
+    EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase}, ops), RebuildOutcome::Replaced);
+    EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{kCompleted});
 }
 
 #endif  // _WIN32: there the replace fails instead, which the fault tests cover

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/FileLock.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
@@ -80,6 +89,96 @@ TEST(ResolveLinks, FollowsEveryLinkToTheFileAndLeavesOtherPathsAlone) {
     EXPECT_EQ(ResolveLinks(dir / "loop"), dir / "loop");
     EXPECT_EQ(ResolveLinks(dir / "game.mul"), dir / "game.mul");
     EXPECT_EQ(ResolveLinks(dir / "new"), dir / "new");
+}
+
+// True when a lock of the folder on a descriptor of its own fails for being held:
+// what any other writer would meet.
+bool FolderIsLocked(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return locked;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WriterLock, AnotherProcessWaitsUntilTheHolderEndsHoweverItEnds) {
+    TempDir dir;
+    WriteFileBytes(dir / "VERDATA.MUL", {1});
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "holder killed" : "holder ends");
+        LockHolder other({dir / "VERDATA.MUL"});
+        ASSERT_TRUE(other.holding());
+        {
+            const WriterLock refused = WriterLock::ForFiles({dir / "VERDATA.MUL"}, std::chrono::milliseconds(30));
+            EXPECT_EQ(refused.status(), WriterLock::Status::Busy);
+            EXPECT_FALSE(refused.MayWrite());
+        }
+        crash ? other.Kill() : other.Release();
+        const WriterLock mine = WriterLock::ForFiles({dir / "VERDATA.MUL"}, std::chrono::milliseconds(0));
+        EXPECT_EQ(mine.status(), WriterLock::Status::Held);
+        EXPECT_TRUE(FolderIsLocked(dir.Folder()));
+    }
+    EXPECT_FALSE(FolderIsLocked(dir.Folder()));
+    EXPECT_EQ(Names(dir.Folder()), std::vector<std::string>{"VERDATA.MUL"}) << "no lock file is left";
+}
+
+// A file reached through a link is locked in its own folder too, so writers that name
+// it by different paths still take turns.
+TEST(WriterLock, CoversTheFolderOfALinksTarget) {
+    TempDir games, config;
+    WriteFileBytes(games / "VERDATA.MUL", {1});
+    ASSERT_EQ(symlink((games / "VERDATA.MUL").c_str(), (config / "VERDATA.MUL").c_str()), 0);
+    LockHolder other({games / "VERDATA.MUL"});
+    ASSERT_TRUE(other.holding());
+    EXPECT_EQ(WriterLock::ForFiles({config / "VERDATA.MUL"}, std::chrono::milliseconds(30)).status(),
+              WriterLock::Status::Busy);
+    EXPECT_FALSE(FolderIsLocked(config.Folder())) << "a writer that gives up keeps nothing locked";
+    other.Release();
+    const WriterLock mine = WriterLock::ForFiles({config / "VERDATA.MUL"}, std::chrono::milliseconds(0));
+    EXPECT_TRUE(mine.Exclusive());
+    EXPECT_TRUE(FolderIsLocked(config.Folder()));
+    EXPECT_TRUE(FolderIsLocked(games.Folder()));
+}
+
+// A routine that locks what its caller holds goes on at once; the folder stays
+// locked until the last holder in the process lets go.
+TEST(WriterLock, NestsWithinOneProcess) {
+    TempDir dir;
+    std::optional<WriterLock> outer = WriterLock::ForFiles({dir / "TILEDATA.MUL", dir / "VERDATA.MUL"});
+    ASSERT_TRUE(outer->Exclusive());
+    {
+        const WriterLock inner = WriterLock::ForFiles({dir / "VERDATA.MUL"}, std::chrono::milliseconds(0));
+        EXPECT_TRUE(inner.Exclusive());
+    }
+    EXPECT_TRUE(FolderIsLocked(dir.Folder()));
+    WriterLock moved = std::move(*outer);
+    outer.reset();
+    EXPECT_TRUE(FolderIsLocked(dir.Folder()));
+    moved = WriterLock();
+    EXPECT_FALSE(FolderIsLocked(dir.Folder()));
+}
+
+TEST(IdentityOfFile, NamesOneFileWhateverPathReachesIt) {
+    TempDir dir;
+    WriteFileBytes(dir / "a", {1});
+    WriteFileBytes(dir / "b", {1});
+    ASSERT_EQ(symlink("a", (dir / "soft").c_str()), 0);
+    ASSERT_EQ(link((dir / "a").c_str(), (dir / "hard").c_str()), 0);
+    const auto a = IdentityOfFile(dir / "a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(IdentityOfFile(dir / "soft"), a);
+    EXPECT_EQ(IdentityOfFile(dir / "hard"), a);
+    EXPECT_EQ(IdentityOfFile(dir.Folder() + "./a"), a);
+    EXPECT_NE(IdentityOfFile(dir / "b"), a);
+    EXPECT_FALSE(IdentityOfFile(dir / "missing"));
+    EXPECT_FALSE(IdentityOfFile(""));
 }
 
 }  // namespace

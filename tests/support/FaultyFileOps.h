@@ -4,8 +4,10 @@
 // the stream, as fclose does.
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/FileOps.h"
 
@@ -31,6 +33,7 @@ public:
 
     bool inUse = false;                  // what IsInUseByAnotherProcess answers
     bool replaceFailsWhileInUse = false;  // act like Windows
+    std::chrono::milliseconds lockWait = kWriterLockWait;  // how long the real writers' lock is awaited
 
     std::FILE* Open(const std::string& path, const char* mode) override {
         return Fails(FileOp::Open) ? nullptr : FileOps::Open(path, mode);
@@ -55,6 +58,7 @@ public:
     }
     bool IsInUseByAnotherProcess(const std::string&) override { return inUse; }
     bool ReplaceFailsWhileInUse() const override { return replaceFailsWhileInUse; }
+    WriterLock LockWriters(const std::vector<std::string>& files) override { return WriterLock::ForFiles(files, lockWait); }
 
 private:
     bool Fails(FileOp op) {

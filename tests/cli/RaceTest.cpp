@@ -1,0 +1,299 @@
+// Real tessarol-cli processes racing on one data set, and rebuilds killed part way:
+// writers take turns, every exit code and message tells the truth, nothing is lost.
+//
+// The repetitions are modest here; for a measurement run the binary with more, e.g.
+// TESSAROL_ART_RACES=1000 TESSAROL_TILE_RACES=300 TESSAROL_KILLS=100 TESSAROL_KILL_MB=100.
+// Each test prints its tally.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datafiles/TileData.h"
+#include "datafiles/Verdata.h"
+#include "platform/FileLock.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/VerdataImage.h"
+
+namespace tess {
+namespace {
+
+namespace fs = std::filesystem;
+using image::Bytes;
+using image::Grown;
+
+const char* const kCompleted = "SUCCES: patch completed succesfully\n";
+
+int Runs(const char* variable, int fallback) {
+    const char* text = std::getenv(variable);
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
+std::string ReadText(const std::string& path) {
+    const Bytes b = ReadFileBytes(path);
+    return {b.begin(), b.end()};
+}
+
+// One tessarol-cli process working in `dir`, its output streams kept in files beside
+// `logs` + ".out" / ".err".
+class Cli {
+public:
+    Cli(const std::string& dir, const std::vector<std::string>& args, std::string logs) : logs_(std::move(logs)) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int out = open((logs_ + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open((logs_ + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+            std::vector<std::string> all{TESSAROL_CLI, "-C", dir};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(TESSAROL_CLI, argv.data());
+            _exit(127);
+        }
+    }
+    Cli(const Cli&) = delete;
+    Cli& operator=(const Cli&) = delete;
+    ~Cli() { Wait(); }
+
+    // The exit code, or minus the signal that ended the process.
+    int Wait() {
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            pid_ = -1;
+        }
+        return code_;
+    }
+    void Kill() {
+        if (pid_ > 0) kill(pid_, SIGKILL);
+    }
+    std::string Out() const { return ReadText(logs_ + ".out"); }
+    std::string Err() const { return ReadText(logs_ + ".err"); }
+
+private:
+    std::string logs_;
+    pid_t pid_ = -1;
+    int code_ = -1;
+};
+
+constexpr const char* kSetFiles[] = {"fileloc.cfg", "ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL", "animdata.mul"};
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RaceTest : public ::testing::Test {
+protected:
+    // The demo set, two pictures to patch and their encodings, made once.
+    static void SetUpTestSuite() {
+        demo_ = new TempDir;
+        Cli sample(".", {"sample", demo_->Folder()}, *demo_ / "sample");
+        ASSERT_EQ(sample.Wait(), 0) << sample.Err();
+        const std::pair<const char*, const char*> pictures[] = {{"10753", "a"}, {"3", "b"}};
+        for (const auto& [tile, name] : pictures) {
+            const std::string bmp = *demo_ / (std::string(name) + ".bmp"), dat = *demo_ / (std::string(name) + ".dat");
+            Cli exported(demo_->Folder(), {"art", "export", tile, bmp, "--from", "art"}, *demo_ / "export");
+            ASSERT_EQ(exported.Wait(), 0) << exported.Err();
+            Cli encoded(demo_->Folder(), {"art", "encode", bmp, dat}, *demo_ / "encode");
+            ASSERT_EQ(encoded.Wait(), 0) << encoded.Err();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+
+    void SetUp() override {
+        set_ = scratch_ / "set";
+        fs::create_directory(set_);
+        for (const char* name : kSetFiles) fs::copy_file(demo_->Folder() + name, set_ + "/" + name);
+        baseNames_ = Names(set_);
+    }
+
+    static std::string Picture(const char* name) { return *demo_ / name; }
+    static Bytes Encoded(const char* name) { return ReadFileBytes(*demo_ / name); }
+    std::string InSet(const char* name) const { return set_ + "/" + name; }
+    std::string Log(const std::string& name) const { return scratch_ / name; }
+
+    static TempDir* demo_;
+    TempDir scratch_;
+    std::string set_;
+    std::vector<std::string> baseNames_;
+};
+
+TempDir* RaceTest::demo_ = nullptr;
+
+// Two art patches of different tiles at once, again and again: both say they patched,
+// and VERDATA.MUL is the old file grown by exactly both entries, in the order they
+// took their turns, each with its own picture's bytes.
+TEST_F(RaceTest, RacingArtPatchesBothLand) {
+    const int runs = Runs("TESSAROL_ART_RACES", 25);
+    const Bytes a = Encoded("a.dat"), b = Encoded("b.dat");
+    int done = 0, lost = 0, untrue = 0, leftovers = 0;
+    for (int i = 0; i < runs; ++i) {
+        ++done;
+        SCOPED_TRACE("run " + std::to_string(i));
+        const Bytes before = ReadFileBytes(InSet("VERDATA.MUL"));
+        const std::uint32_t tileA = 100 + static_cast<std::uint32_t>(i % 5000), tileB = 9000 + static_cast<std::uint32_t>(i % 5000);
+        Cli first(set_, {"art", "patch", std::to_string(tileA), Picture("a.bmp")}, Log("a"));
+        Cli second(set_, {"art", "patch", std::to_string(tileB), Picture("b.bmp")}, Log("b"));
+        bool told = true;
+        for (Cli* p : {&first, &second}) {
+            told = p->Wait() == 0 && p->Err() == kCompleted && p->Out().find("\"verdata\":\"replaced\"") != std::string::npos && told;
+        }
+        const Bytes after = ReadFileBytes(InSet("VERDATA.MUL"));
+        const auto entries = image::EntriesOf(after);
+        const bool aFirst = entries && entries->size() >= 2 && (*entries)[entries->size() - 2].blockId == kStaticBlockBase + tileA;
+        const Bytes expected = aFirst ? Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileA, a), kFileIdArt, kStaticBlockBase + tileB, b)
+                                      : Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileB, b), kFileIdArt, kStaticBlockBase + tileA, a);
+        lost += after != expected;
+        untrue += !told;
+        leftovers += Names(set_) != baseNames_;
+        EXPECT_TRUE(after == expected);
+        EXPECT_TRUE(told) << first.Err() << second.Err();
+        EXPECT_EQ(Names(set_), baseNames_);
+        if (after != expected) WriteFileBytes(InSet("VERDATA.MUL"), before);
+        if (HasFailure() && runs <= 100) break;
+    }
+    std::printf("art patch races: %d runs, %d lost or damaged, %d untrue exit codes or messages, %d with files left over\n",
+                done, lost, untrue, leftovers);
+}
+
+// Two changes of one tile record at once, one field each: both fields land.
+TEST_F(RaceTest, RacingTileSetsOnOneRecordBothLand) {
+    const int runs = Runs("TESSAROL_TILE_RACES", 25);
+    constexpr std::int32_t kTile = 5;
+    int done = 0, lost = 0, untrue = 0;
+    for (int i = 0; i < runs; ++i) {
+        ++done;
+        SCOPED_TRACE("run " + std::to_string(i));
+        // Values differ from the run before, so a lost change shows.
+        const int weight = 1 + i % 250, height = 250 - i % 250;
+        const Bytes before = ReadFileBytes(InSet("TILEDATA.MUL"));
+        Cli first(set_, {"tile", std::to_string(kTile), "--set", "weight=" + std::to_string(weight)}, Log("w"));
+        Cli second(set_, {"tile", std::to_string(kTile), "--set", "height=" + std::to_string(height)}, Log("h"));
+        const bool told = first.Wait() == 0 && second.Wait() == 0 && first.Err().empty() && second.Err().empty();
+        const Bytes after = ReadFileBytes(InSet("TILEDATA.MUL"));
+        ASSERT_EQ(after.size(), before.size());
+        const auto at = static_cast<std::size_t>(TileRecordOffset(kTile));
+        std::array<std::uint8_t, kTileRecordSize> bytes{};
+        std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
+        const TileRecord record = TileRecord::FromBytes(bytes);
+        Bytes rest = after;
+        std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(at), kTileRecordSize, rest.begin() + static_cast<std::ptrdiff_t>(at));
+        const bool landed = record.weight == weight && record.height == height && rest == before;
+        lost += !landed;
+        untrue += !told;
+        EXPECT_TRUE(landed) << "weight " << int{record.weight} << ", height " << int{record.height};
+        EXPECT_TRUE(told) << first.Err() << second.Err();
+        if (HasFailure() && runs <= 100) break;
+    }
+    std::printf("tile set races: %d runs, %d lost a field, %d untrue exit codes or messages\n", done, lost, untrue);
+}
+
+// While another writer holds the lock, both writers of the tool give up after their
+// wait, say so, exit 1 and write nothing, not even the staging file.
+TEST_F(RaceTest, WritersGiveUpWhileTheDataSetIsLocked) {
+    const Bytes verdata = ReadFileBytes(InSet("VERDATA.MUL")), tiledata = ReadFileBytes(InSet("TILEDATA.MUL"));
+    {
+        const WriterLock held = WriterLock::ForFiles({InSet("TILEDATA.MUL"), InSet("VERDATA.MUL")});
+        ASSERT_TRUE(held.Exclusive());
+        Cli art(set_, {"art", "patch", "7", Picture("a.bmp")}, Log("a"));
+        Cli tile(set_, {"tile", "7", "--set", "weight=3"}, Log("t"));
+        EXPECT_EQ(art.Wait(), 1);
+        EXPECT_EQ(tile.Wait(), 1);
+        const std::string why = " was not written: another editor or tessarol-cli is writing to the same data files "
+                                "and did not finish in time\n";
+        EXPECT_EQ(art.Err(), "tessarol-cli: VERDATA.MUL" + why);
+        EXPECT_EQ(tile.Err(), "tessarol-cli: TILEDATA.MUL" + why);
+        EXPECT_EQ(art.Out() + tile.Out(), "");
+    }
+    EXPECT_TRUE(ReadFileBytes(InSet("VERDATA.MUL")) == verdata);
+    EXPECT_TRUE(ReadFileBytes(InSet("TILEDATA.MUL")) == tiledata);
+    EXPECT_EQ(Names(set_), baseNames_);
+}
+
+// A rebuild of a big VERDATA.MUL killed at many points of its work: VERDATA.MUL is
+// the old or the new version, never anything between; no "verdata.tmp" appears (nothing
+// held VERDATA.MUL); and the next patch succeeds on top of whichever it is, leaving no
+// file of the killed one behind.
+TEST_F(RaceTest, KilledRebuildsLeaveOldOrNewAndTheNextPatchLosesNothing) {
+    const int kills = Runs("TESSAROL_KILLS", 12);
+    const auto megabytes = static_cast<std::size_t>(Runs("TESSAROL_KILL_MB", 16));
+    Bytes filler(megabytes << 20);
+    for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12));
+    // Carried along unread: a file id the programs do not use.
+    const Bytes big = Grown(ReadFileBytes(InSet("VERDATA.MUL")), 9, 1, filler);
+    filler.clear();
+    const Bytes a = Encoded("a.dat"), b = Encoded("b.dat");
+    const Bytes patched = Grown(big, kFileIdArt, kStaticBlockBase + 77, a);
+
+    // One whole run, to spread the kills over its length.
+    WriteFileBytes(InSet("VERDATA.MUL"), big);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Cli whole(set_, {"art", "patch", "77", Picture("a.bmp")}, Log("whole"));
+        ASSERT_EQ(whole.Wait(), 0) << whole.Err();
+    }
+    const auto length = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(ReadFileBytes(InSet("VERDATA.MUL")) == patched);
+
+    int done = 0, old = 0, complete = 0, broken = 0, privateLeft = 0, stagingLeft = 0, finished = 0;
+    for (int k = 0; k < kills; ++k) {
+        ++done;
+        SCOPED_TRACE("kill " + std::to_string(k));
+        WriteFileBytes(InSet("VERDATA.MUL"), big);
+        {
+            Cli victim(set_, {"art", "patch", "77", Picture("a.bmp")}, Log("victim"));
+            std::this_thread::sleep_for(length * 1.2 * k / std::max(kills - 1, 1));
+            victim.Kill();
+            finished += victim.Wait() == 0;
+        }
+        const Bytes now = ReadFileBytes(InSet("VERDATA.MUL"));
+        old += now == big;
+        complete += now == patched;
+        broken += now != big && now != patched;
+        for (const std::string& name : Names(set_)) {
+            privateLeft += name.starts_with("verdata.tmp-");
+            stagingLeft += name == "mirtoc.dat";
+        }
+        EXPECT_TRUE(now == big || now == patched);
+        EXPECT_FALSE(FileExists(InSet("verdata.tmp")));
+
+        Cli next(set_, {"art", "patch", "78", Picture("b.bmp")}, Log("next"));
+        EXPECT_EQ(next.Wait(), 0);
+        EXPECT_EQ(next.Err(), kCompleted);
+        EXPECT_TRUE(ReadFileBytes(InSet("VERDATA.MUL")) == Grown(now, kFileIdArt, kStaticBlockBase + 78, b));
+        EXPECT_EQ(Names(set_), baseNames_);
+        if (HasFailure() && kills <= 100) break;
+    }
+    std::printf("killed rebuilds of a %zu MB VERDATA.MUL: %d kills (%d had finished), %d old, %d new, %d neither; "
+                "left behind: %d private files, %d staging files, all removed by the next patch\n",
+                megabytes, done, finished, old, complete, broken, privateLeft, stagingLeft);
+}
+
+}  // namespace
+}  // namespace tess
+
+#endif  // _WIN32: the races use fork and signals
