@@ -9,6 +9,7 @@
 
 #include "datafiles/ConfigFile.h"
 #include "tests/datafiles/DataFixtures.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace tess::test {
 namespace {
@@ -148,6 +149,61 @@ TEST_F(DataLoadTest, RepeatedLoadUsesTheNewFiles) {
     EXPECT_EQ(Load(), LoadResult::NoArtIdx);
     EXPECT_EQ(OpenMembers(fx.state.Files), "Art Config ");
 }
+
+#ifndef _WIN32
+// Only regular files are data files. Each of these would block the load at its open
+// (a FIFO without a writer) or read without end (a device); every one of them must
+// get its own line's "not found" at once.
+struct SpecialCase {
+    const char* label;
+    const char* kind;  // "fifo", "socket", or the device path to name
+    int line;          // 0: fileloc.cfg itself; 1 to 4: that line names it
+    LoadResult result;
+    const char* message;
+    const char* open;
+};
+
+class DataLoadSpecialFileTest : public DataLoadTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(DataLoadSpecialFileTest, GetsTheFilesNotFoundAtOnce) {
+    const SpecialCase& c = GetParam();
+    std::vector<std::string> lines{"ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL"};
+    std::string special = c.kind;
+    if (special == "fifo" || special == "socket") {
+        const std::string path = fx.dir / "special";
+        ASSERT_TRUE(special == "fifo" ? MakeFifo(path) : MakeSocketFile(path));
+        special = path;
+    }
+    if (c.line > 0) lines[static_cast<std::size_t>(c.line - 1)] = special;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (c.line == 0) {
+        ASSERT_TRUE(MakeFifo(fx.dir / "fileloc.cfg"));
+    } else {
+        Config(text);
+    }
+
+    const Watchdog watchdog;
+    EXPECT_EQ(Load(), c.result);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{c.message});
+    EXPECT_EQ(OpenMembers(fx.state.Files), c.open);
+    EXPECT_EQ(rows.size(), c.result == LoadResult::NoVerdata ? 40u : 0u);
+    EXPECT_TRUE(marks.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DataLoadSpecialFileTest,
+    ::testing::Values(SpecialCase{"FifoAsConfig", "fifo", 0, LoadResult::NoConfig, "config file not found", ""},
+                      SpecialCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      SpecialCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL not found", "Art Config "},
+                      SpecialCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL not found",
+                                  "Art ArtIdx Config "},
+                      SpecialCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      // The load is complete without VERDATA.MUL, as when the file is missing.
+                      SpecialCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL not found",
+                                  "Art ArtIdx TileData Config "}),
+    [](const auto& tc) { return std::string(tc.param.label); });
+#endif
 
 }  // namespace
 }  // namespace tess::test
