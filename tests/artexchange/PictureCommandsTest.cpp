@@ -191,6 +191,37 @@ TEST_F(PictureCommandsTest, OpenPictureAcceptsUpTo400PixelsEachWay) {
     }
 }
 
+TEST_F(PictureCommandsTest, OpenPictureRefusesABitmapThatLiesAboutItsSize) {
+    const auto pixel = [](int, int) { return 0xC86432u; };
+    Bytes cut = MakeBmp(100, 100, 24, kRgb, {}, pixel);
+    cut.resize(2000);  // of 30054
+    Bytes huge = MakeBmp(4, 4, 24, kRgb, {}, pixel);
+    huge[18] = huge[22] = 0x88;  // 5000 x 5000 (0x1388) declared in a file of 118 bytes
+    huge[19] = huge[23] = 0x13;
+    struct Case {
+        const char* label;
+        Bytes file;
+        RecordedMessage message;
+        bool blank;  // the blank picture replaces the shown one
+    };
+    const std::vector<Case> cases{
+        {"pixels cut short", cut, {Kind::Platform, "Bitmap image is not valid", ""}, false},
+        {"5000 x 5000 declared", huge, {Kind::Box, "Bitmap is too big to convert", "ERROR"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.messages.clear();
+        const Bitmap shown = Filled(44, 44, PixelFormat::Bits15, Rgb(0, 0, 248));
+        state.Picture = shown;
+        WriteFileBytes(dir / "lies.bmp", c.file);
+
+        EXPECT_FALSE(LoadPicture(state, dir / "lies.bmp"));
+
+        EXPECT_EQ(messages.messages, std::vector<RecordedMessage>{c.message});
+        EXPECT_EQ(state.Picture, c.blank ? Bitmap::Blank() : shown);
+    }
+}
+
 TEST_F(PictureCommandsTest, OpenPictureCancelledOrUnreadableKeepsThePicture) {
     const Bitmap shown = Filled(44, 44, PixelFormat::Bits15, Rgb(0, 0, 248));
     state.Picture = shown;

@@ -17,7 +17,10 @@
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace tess {
@@ -301,6 +304,8 @@ TEST_F(CliTest, PatchRefusalsLeaveVerdataAsItWas) {
     WriteBmpFile(Bitmap(401, 10, PixelFormat::Bits24), scratch_ / "wide.bmp");
     WriteBmpFile(Bitmap(300, 300, PixelFormat::Bits24), scratch_ / "blank.bmp");
     WriteFileBytes(scratch_ / "text.bmp", {'n', 'o', 't'});
+    WriteBmpFile(Bitmap(100, 100, PixelFormat::Bits24), scratch_ / "cut.bmp");
+    std::filesystem::resize_file(scratch_ / "cut.bmp", 2000);  // of 30054: most of the pixels missing
     struct Case {
         std::string source;
         std::string message;
@@ -310,6 +315,7 @@ TEST_F(CliTest, PatchRefusalsLeaveVerdataAsItWas) {
                                            {"wide.bmp", "ERROR: Bitmap is too big to convert"},
                                            {"blank.bmp", "300 x 300"},
                                            {"text.bmp", "ERROR: Bitmap image is not valid"},
+                                           {"cut.bmp", "ERROR: Bitmap image is not valid"},
                                            {"missing.bmp", "ERROR: Cannot open file"}}) {
         const CliResult r = CliIn(set, {"art", "patch", "7", scratch_ / c.source});
         EXPECT_EQ(r.code, 1) << c.source;
@@ -334,6 +340,48 @@ TEST_F(CliTest, PatchWhileVerdataIsInUseLeavesTheNewVersionInTmp) {
               "SUCCES: patch completed succesfully\n");
     EXPECT_TRUE(ReadFileBytes(verdata) == before);
     EXPECT_GT(fs::file_size(set + "/verdata.tmp"), before.size() + 20);
+}
+
+// Runs tessarol-cli -C dir args... with its output discarded; the exit code and the
+// peak resident memory of that one process, in kilobytes.
+std::pair<int, long> RunMeasured(const std::string& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all{TESSAROL_CLI, "-C", dir};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+TEST_F(CliTest, AHugeDeclaredBitmapIsRefusedWithoutTakingItsMemory) {
+    WriteBmpFile(Bitmap(20, 20, PixelFormat::Bits24), scratch_ / "small.bmp");
+    // 1 KB declaring 5000 x 5000 at 24 bits: 75 MB of pixels, 100 MB as an image.
+    auto huge = ReadFileBytes(scratch_ / "small.bmp");
+    huge.resize(1024, 0);
+    huge[18] = huge[22] = 0x88;
+    huge[19] = huge[23] = 0x13;
+    WriteFileBytes(scratch_ / "huge.bmp", huge);
+
+    const auto [smallCode, smallPeak] = RunMeasured(scratch_.Folder(), {"art", "encode", scratch_ / "small.bmp", scratch_ / "small.dat"});
+    const auto [hugeCode, hugePeak] = RunMeasured(scratch_.Folder(), {"art", "encode", scratch_ / "huge.bmp", scratch_ / "huge.dat"});
+    EXPECT_EQ(smallCode, 0);
+    EXPECT_EQ(hugeCode, 1);
+    EXPECT_FALSE(FileExists(scratch_ / "huge.dat"));
+    EXPECT_LT(hugePeak, smallPeak + 32 * 1024) << "kilobytes at the peak: " << hugePeak << " against " << smallPeak;
+    EXPECT_NE(CliIn(scratch_.Folder(), {"art", "encode", scratch_ / "huge.bmp", scratch_ / "huge.dat"}).err.find(
+                  "ERROR: Bitmap is too big to convert"),
+              std::string::npos);
 }
 #endif
 
