@@ -158,6 +158,23 @@ TEST_F(CliTest, InfoSummarisesTheSet) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliTest, InfoOnAnIndexThatRunsPastTheFileSaysItIsDamaged) {
+    const std::string set = CopyOfSet(), verdata = set + "/VERDATA.MUL";
+    auto bytes = ReadFileBytes(verdata);
+    bytes[0] = 0x40;  // 1000000 entries declared
+    bytes[1] = 0x42;
+    bytes[2] = 0x0F;
+    bytes[3] = 0;
+    WriteFileBytes(verdata, bytes);
+    const CliResult r = CliIn(set, {"info"});
+    EXPECT_EQ(r.code, 1);
+    // The entries that could be read: the 15 real ones, then the data read as entries.
+    const std::string read = std::to_string((bytes.size() - 4) / 20);
+    EXPECT_EQ(r.out.rfind("{\"tiles\":16384,\"verdata\":{\"entries\":" + read + ",\"declared\":1000000,\"byFileId\":{", 0), 0u)
+        << r.out;
+    EXPECT_EQ(r.err, "tessarol-cli: VERDATA.MUL is damaged: its index declares 1000000 entries but the file ends after " + read + "\n");
+}
+
 TEST_F(CliTest, TileShowsTheRecord) {
     EXPECT_EQ(Cli({"tile", std::to_string(sample::kTwentyCharacterName)}).out,
               "{\"tile\":11754,\"name\":\"black iron longsword\",\"flags\":4210690,\"weight\":9,\"layer\":2,\"class\":2,"
