@@ -179,8 +179,8 @@ TEST_F(CliTest, TileShowsTheRecord) {
     EXPECT_EQ(Cli({"tile", std::to_string(sample::kTwentyCharacterName)}).out,
               "{\"tile\":11754,\"name\":\"black iron longsword\",\"flags\":4210690,\"weight\":9,\"layer\":2,\"class\":2,"
               "\"gump\":501,\"hue\":0,\"height\":0}\n");
-    // 8-bit names come out as the Latin-1 characters they are.
-    EXPECT_NE(Cli({"tile", std::to_string(sample::kEightBitName)}).out.find("\"name\":\"caf\\u00e9 table\""), std::string::npos);
+    // Names are read in the Windows-1252 code page and printed as UTF-8: byte 0xE9 is U+00E9.
+    EXPECT_NE(Cli({"tile", std::to_string(sample::kEightBitName)}).out.find("\"name\":\"caf\xC3\xA9 table\""), std::string::npos);
     const CliResult past = Cli({"tile", "16384"});
     EXPECT_EQ(past.code, 1);
     EXPECT_NE(past.err.find("tile 16384 has no record"), std::string::npos);
@@ -193,6 +193,9 @@ TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
                                                     {"gump=65536"},
                                                     {"height=x"},
                                                     {"name=twenty-one characters"},
+                                                    {"name=\u4e00"},  // outside the code page
+                                                    {"name=caf\xE9"},  // not UTF-8
+                                                    {"weight=1", "name=twenty-one chars\u00e9\u00e9\u00e9\u00e9\u00e9"},
                                                     {"flags=4294967296"},
                                                     {"layer=1", "weight=256"}}) {
         std::vector<std::string> args{"tile", "5", "--set"};
@@ -222,6 +225,25 @@ TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
 
     // The flags as printed read back.
     EXPECT_NE(CliIn(set, {"tile", "5", "--set", "flags=4294967295"}).out.find("\"flags\":4294967295,"), std::string::npos);
+}
+
+TEST_F(CliTest, TileSetStoresNamesInTheCodePage) {
+    const std::string set = CopyOfSet(), tiledata = set + "/TILEDATA.MUL";
+    const auto at = static_cast<std::size_t>(TileRecordOffset(5)) + 17;
+    // 20 characters, 23 bytes of UTF-8: é and € are one byte each in the record.
+    const CliResult r = CliIn(set, {"tile", "5", "--set", "name=caf\u00e9 \u20ac5 twelve chars"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"name\":\"caf\u00e9 \u20ac5 twelve chars\""), std::string::npos) << r.out;
+    const auto bytes = ReadFileBytes(tiledata);
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 20)),
+              "caf\xE9 \x80" "5 twelve chars");
+
+    const CliResult refused = CliIn(set, {"tile", "5", "--set", "name=\u4e00"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "tessarol-cli: name: '\u4e00' holds a character that the Windows-1252 code page of the data files cannot hold; "
+              "nothing was written\n");
+    EXPECT_TRUE(ReadFileBytes(tiledata) == bytes);
 }
 
 TEST_F(CliTest, ExportSavesTheShownPictureAt15BitsPerPixel) {
