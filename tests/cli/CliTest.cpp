@@ -14,6 +14,7 @@
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "sample/SampleData.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32
@@ -379,6 +380,43 @@ TEST_F(CliTest, PatchWhileVerdataIsInUseLeavesTheNewVersionInTmp) {
               "SUCCES: patch completed succesfully\n");
     EXPECT_TRUE(ReadFileBytes(verdata) == before);
     EXPECT_GT(fs::file_size(set + "/verdata.tmp"), before.size() + 20);
+}
+
+// Files that are not regular files get their line's "not found" at once, in every command:
+// nothing blocks at an open, reads a device without end, or replaces a FIFO.
+TEST_F(CliTest, FilesThatAreNotRegularFilesAreNotFound) {
+    struct Case {
+        const char* name;     // the data file replaced
+        const char* special;  // "fifo", or a device to name in fileloc.cfg
+        std::vector<std::string> args;
+        int code;
+        const char* error;
+    };
+    ASSERT_EQ(Cli({"art", "export", "10753", scratch_ / "potion.bmp"}).code, 0);
+    const std::vector<Case> cases{
+        {"TILEDATA.MUL", "/dev/zero", {"info"}, 1, "ERROR: TILEDATA.MUL not found\n"},
+        {"ART.MUL", "fifo", {"art", "export", "3", scratch_ / "x.bmp"}, 1, "ERROR: ART.MUL not found\n"},
+        {"VERDATA.MUL", "fifo", {"art", "patch", "3", scratch_ / "potion.bmp"}, 1, "ERROR: VERDATA.MUL not found\n"},
+        {"VERDATA.MUL", "/dev/null", {"tile", "5"}, 0, "ERROR: VERDATA.MUL not found\n"},
+    };
+    const Watchdog watchdog(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string set = CopyOfSet();
+        const std::string file = set + "/" + c.name;
+        fs::remove(file);
+        if (std::string(c.special) == "fifo") {
+            ASSERT_TRUE(MakeFifo(file));
+        } else {
+            fs::create_symlink(c.special, file);
+        }
+        const CliResult r = CliIn(set, c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.error);
+        EXPECT_TRUE(fs::is_fifo(file) || fs::is_symlink(file));
+        EXPECT_FALSE(FileExists(scratch_ / "x.bmp"));
+        fs::remove_all(set);
+    }
 }
 
 // Runs tessarol-cli -C dir args... with its output discarded; the exit code and the

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
@@ -291,6 +292,19 @@ TEST(BmpReaderTest, HeadersThatLieAreRefused) {
         EXPECT_EQ(loaded.error, c.status == BmpStatus::NotValid ? "Bitmap image is not valid" : "");
     }
 }
+
+#ifndef _WIN32
+TEST(BmpReaderTest, AFileThatIsNotARegularFileCannotBeOpened) {
+    TempDir dir;
+    ASSERT_TRUE(MakeFifo(dir / "pipe.bmp"));
+    const Watchdog watchdog;
+    for (const std::string& path : {dir / "pipe.bmp", std::string("/dev/zero"), dir.Folder()}) {
+        const BmpLoadResult loaded = LoadBmpFile(path, 400);
+        EXPECT_EQ(loaded.status, BmpStatus::CannotOpen) << path;
+        EXPECT_EQ(loaded.error, "Cannot open file " + path);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace tess
