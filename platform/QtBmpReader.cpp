@@ -20,8 +20,8 @@ namespace {
 // The file header: "BM", the file size (4), two reserved words (4), the offset of the pixels (4).
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kPixelOffsetAt = 10;
-constexpr std::uint32_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
-constexpr std::uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
+constexpr std::uint32_t kCoreHeaderSize = 12;    // BITMAPCOREHEADER
+constexpr std::uint32_t kInfoHeaderSize = 40;    // BITMAPINFOHEADER
 constexpr std::uint32_t kLargestInfoSize = 124;  // BITMAPV5HEADER
 constexpr std::uint32_t kCompressionNone = 0, kCompressionRle8 = 1, kCompressionRle4 = 2, kCompressionBitFields = 3;
 constexpr std::size_t kMaskBytes = 12;  // red, green and blue masks after a 40-byte header
@@ -109,7 +109,8 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> head) {
     if (h.bitsPerPixel == 16 && h.compression == kCompressionNone) {
         h.rgb555 = true;  // 16 bits without masks are always 5-5-5
     } else if (h.bitsPerPixel == 16 && h.compression == kCompressionBitFields && head.size() >= kMasksAt + kMaskBytes) {
-        h.rgb555 = LoadU32(b + kMasksAt) == 0x7C00 && LoadU32(b + kMasksAt + 4) == 0x03E0 && LoadU32(b + kMasksAt + 8) == 0x001F;
+        h.rgb555 = LoadU32(b + kMasksAt) == 0x7C00 && LoadU32(b + kMasksAt + 4) == 0x03E0 &&
+                   LoadU32(b + kMasksAt + 8) == 0x001F;
     }
     return h;
 }
@@ -117,7 +118,8 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> head) {
 std::optional<std::uint64_t> UncompressedPixelBytes(const BmpHeader& header) {
     if (header.compression != kCompressionNone && header.compression != kCompressionBitFields) return std::nullopt;
     // Each row is padded to a multiple of 4 bytes.
-    const std::uint64_t stride = (static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.bitsPerPixel) + 31) / 32 * 4;
+    const std::uint64_t stride =
+        (static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.bitsPerPixel) + 31) / 32 * 4;
     return stride * static_cast<std::uint64_t>(header.height);
 }
 
@@ -159,10 +161,12 @@ BmpLoadResult LoadBmpFile(const std::string& path, int maxSide) {
     const auto fileSize = static_cast<std::uint64_t>(*size);
 
     std::vector<std::uint8_t> head;
-    if (!ReadAt(f, 0, head, static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kMaxTablesEnd)))) return NotValid();
+    if (!ReadAt(f, 0, head, static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kMaxTablesEnd))))
+        return NotValid();
     const auto header = ReadBmpHeader(head);
     if (!header) return NotValid();
-    if (maxSide > 0 && (header->width > maxSide || header->height > maxSide)) return {std::nullopt, {}, BmpStatus::TooBig};
+    if (maxSide > 0 && (header->width > maxSide || header->height > maxSide))
+        return {std::nullopt, {}, BmpStatus::TooBig};
     const std::uint64_t pixels = static_cast<std::uint64_t>(header->width) * static_cast<std::uint64_t>(header->height);
     if (pixels > kMaxPixels || header->tablesEnd > head.size() || header->pixelOffset > fileSize) return NotValid();
 
@@ -171,11 +175,13 @@ BmpLoadResult LoadBmpFile(const std::string& path, int maxSide) {
     const std::uint64_t available = fileSize - header->pixelOffset;
     std::vector<std::uint8_t> data;
     if (const auto needed = UncompressedPixelBytes(*header)) {
-        if (*needed > available || !ReadAt(f, header->pixelOffset, data, static_cast<std::size_t>(*needed))) return NotValid();
+        if (*needed > available || !ReadAt(f, header->pixelOffset, data, static_cast<std::size_t>(*needed)))
+            return NotValid();
     } else {
         if (header->imageSize > available) return NotValid();
         const std::uint64_t longest = 2 * pixels + 2 * static_cast<std::uint64_t>(header->height) + 2 + kRleSlack;
-        if (!ReadAt(f, header->pixelOffset, data, static_cast<std::size_t>(std::min(available, longest)))) return NotValid();
+        if (!ReadAt(f, header->pixelOffset, data, static_cast<std::size_t>(std::min(available, longest))))
+            return NotValid();
         const auto length = RleStreamLength(data, *header);
         if (!length) return NotValid();
         data.resize(*length);
@@ -187,7 +193,8 @@ BmpLoadResult LoadBmpFile(const std::string& path, int maxSide) {
     QByteArray bytes(reinterpret_cast<const char*>(head.data()), static_cast<qsizetype>(header->tablesEnd));
     bytes.append(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
     StoreU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 2, static_cast<std::uint32_t>(bytes.size()));
-    StoreU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + kPixelOffsetAt, static_cast<std::uint32_t>(header->tablesEnd));
+    StoreU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + kPixelOffsetAt,
+             static_cast<std::uint32_t>(header->tablesEnd));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");

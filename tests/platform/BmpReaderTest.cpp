@@ -12,91 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BmpFixture.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Picture = std::vector<std::vector<std::uint32_t>>;  // rows top first, colours 0xRRGGBB
-
-void Put(Bytes& out, std::uint32_t v, int size) {
-    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-constexpr std::uint32_t kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
-
-// One bitmap file, field by field.
-struct BmpSpec {
-    std::uint32_t infoSize = 40;  // 12: BITMAPCOREHEADER
-    std::int32_t width = 0;
-    std::int32_t height = 0;      // negative: rows stored top-down
-    int bits = 24;
-    std::uint32_t compression = kNone;
-    std::uint32_t imageSize = 0;
-    std::uint32_t coloursUsed = 0;
-    std::vector<std::uint32_t> masks;    // after a 40-byte header, at the start of the extra fields of a larger one
-    std::vector<std::uint32_t> palette;  // 0xRRGGBB; 3 bytes an entry after a core header, else 4
-    std::uint32_t gap = 0;               // bytes between the tables and the pixels
-    Bytes pixels;                        // exactly as stored
-
-    static BmpSpec Of(std::uint32_t infoSize, int width, int height, int bits, std::uint32_t compression = kNone) {
-        BmpSpec s;
-        s.infoSize = infoSize;
-        s.width = width;
-        s.height = height;
-        s.bits = bits;
-        s.compression = compression;
-        return s;
-    }
-
-    Bytes Build() const {
-        Bytes info;
-        Put(info, infoSize, 4);
-        if (infoSize == 12) {
-            Put(info, static_cast<std::uint32_t>(width), 2);
-            Put(info, static_cast<std::uint32_t>(height), 2);
-            Put(info, 1, 2);  // planes
-            Put(info, static_cast<std::uint32_t>(bits), 2);
-        } else {
-            Put(info, static_cast<std::uint32_t>(width), 4);
-            Put(info, static_cast<std::uint32_t>(height), 4);
-            Put(info, 1, 2);  // planes
-            Put(info, static_cast<std::uint32_t>(bits), 2);
-            Put(info, compression, 4);
-            Put(info, imageSize, 4);
-            Put(info, 2835, 4);  // 72 dpi
-            Put(info, 2835, 4);
-            Put(info, coloursUsed, 4);
-            Put(info, 0, 4);  // important colours
-            if (infoSize > 40)
-                for (const std::uint32_t m : masks) Put(info, m, 4);
-            info.resize(infoSize, 0);
-            if (infoSize == 40)
-                for (const std::uint32_t m : masks) Put(info, m, 4);
-        }
-        for (const std::uint32_t c : palette) {
-            Put(info, c, 3);  // blue, green, red
-            if (infoSize != 12) info.push_back(0);
-        }
-        info.resize(info.size() + gap, 0xA5);
-        const auto offset = static_cast<std::uint32_t>(14 + info.size());
-        Bytes out{'B', 'M'};
-        Put(out, offset + static_cast<std::uint32_t>(pixels.size()), 4);
-        Put(out, 0, 4);
-        Put(out, offset, 4);
-        out.insert(out.end(), info.begin(), info.end());
-        out.insert(out.end(), pixels.begin(), pixels.end());
-        return out;
-    }
-};
 
 // 3 x 2, six colours.
 const Picture kSix{{0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x000000, 0xC86432}};
 // 10 x 2 in two colours: rows of 10 bits, so a 1-bit row needs its padding.
-const Picture kTwo{{0x102030, 0xF0E0D0, 0x102030, 0x102030, 0xF0E0D0, 0xF0E0D0, 0x102030, 0xF0E0D0, 0x102030, 0x102030},
-                   {0xF0E0D0, 0x102030, 0x102030, 0xF0E0D0, 0x102030, 0xF0E0D0, 0xF0E0D0, 0xF0E0D0, 0x102030, 0xF0E0D0}};
+const Picture kTwo{
+    {0x102030, 0xF0E0D0, 0x102030, 0x102030, 0xF0E0D0, 0xF0E0D0, 0x102030, 0xF0E0D0, 0x102030, 0x102030},
+    {0xF0E0D0, 0x102030, 0x102030, 0xF0E0D0, 0x102030, 0xF0E0D0, 0xF0E0D0, 0xF0E0D0, 0x102030, 0xF0E0D0}};
 
 int Width(const Picture& p) { return static_cast<int>(p.front().size()); }
 int Height(const Picture& p) { return static_cast<int>(p.size()); }
@@ -113,21 +43,11 @@ std::uint32_t IndexOf(const std::vector<std::uint32_t>& palette, std::uint32_t c
     return static_cast<std::uint32_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
 }
 
-// The rows in file order (bottom-up unless topDown), each padded to 4 bytes.
-Bytes Rows(const Picture& p, bool topDown, const std::function<void(Bytes&, const std::vector<std::uint32_t>&)>& row) {
-    Bytes out;
-    for (int i = 0; i < Height(p); ++i) {
-        const std::size_t start = out.size();
-        row(out, p[static_cast<std::size_t>(topDown ? i : Height(p) - 1 - i)]);
-        out.resize(start + (out.size() - start + 3) / 4 * 4, 0);
-    }
-    return out;
-}
-
 BmpSpec TrueColour(const Picture& p, int bits, std::uint32_t infoSize = 40, bool topDown = false) {
     BmpSpec s = BmpSpec::Of(infoSize, Width(p), topDown ? -Height(p) : Height(p), bits);
-    s.pixels = Rows(p, topDown, [bits](Bytes& out, const std::vector<std::uint32_t>& row) {
-        for (const std::uint32_t c : row) Put(out, c, bits / 8);  // blue, green, red (, unused)
+    s.pixels = PaddedRows(Height(p), topDown, [&p, bits](Bytes& out, int y) {
+        for (const std::uint32_t c : p[static_cast<std::size_t>(y)])
+            Put(out, c, bits / 8);  // blue, green, red (, unused)
     });
     return s;
 }
@@ -135,12 +55,14 @@ BmpSpec TrueColour(const Picture& p, int bits, std::uint32_t infoSize = 40, bool
 BmpSpec Indexed(const Picture& p, int bits, std::uint32_t infoSize = 40, bool topDown = false) {
     BmpSpec s = BmpSpec::Of(infoSize, Width(p), topDown ? -Height(p) : Height(p), bits);
     s.palette = PaletteOf(p);
-    if (infoSize == 12) s.palette.resize(std::size_t{1} << bits, 0);  // a core table is always full
-    else s.coloursUsed = static_cast<std::uint32_t>(s.palette.size());
-    s.pixels = Rows(p, topDown, [&s, bits](Bytes& out, const std::vector<std::uint32_t>& row) {
+    if (infoSize == 12)
+        s.palette.resize(std::size_t{1} << bits, 0);  // a core table is always full
+    else
+        s.coloursUsed = static_cast<std::uint32_t>(s.palette.size());
+    s.pixels = PaddedRows(Height(p), topDown, [&p, &s, bits](Bytes& out, int y) {
         std::uint32_t acc = 0;
         int filled = 0;
-        for (const std::uint32_t c : row) {
+        for (const std::uint32_t c : p[static_cast<std::size_t>(y)]) {
             acc = acc << bits | IndexOf(s.palette, c);
             if ((filled += bits) == 8) {
                 out.push_back(static_cast<std::uint8_t>(acc));
@@ -159,13 +81,19 @@ BmpSpec RunLength(int bits) {
     BmpSpec s = BmpSpec::Of(40, 3, 2, bits, bits == 8 ? kRle8 : kRle4);
     s.palette = PaletteOf(kSix);
     s.coloursUsed = static_cast<std::uint32_t>(s.palette.size());
-    const auto i = [&](int x, int y) { return static_cast<std::uint8_t>(IndexOf(s.palette, kSix[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])); };
-    const auto repeated = [bits](std::uint8_t index) { return static_cast<std::uint8_t>(bits == 8 ? index : index << 4 | index); };
+    const auto i = [&](int x, int y) {
+        return static_cast<std::uint8_t>(
+            IndexOf(s.palette, kSix[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
+    };
+    const auto repeated = [bits](std::uint8_t index) {
+        return static_cast<std::uint8_t>(bits == 8 ? index : index << 4 | index);
+    };
     s.pixels = {1, repeated(i(0, 1)), 1, repeated(i(1, 1)), 1, repeated(i(2, 1)), 0, 0};
     if (bits == 8)
         s.pixels.insert(s.pixels.end(), {0, 3, i(0, 0), i(1, 0), i(2, 0), 0});  // padded to 16 bits
     else
-        s.pixels.insert(s.pixels.end(), {0, 3, static_cast<std::uint8_t>(i(0, 0) << 4 | i(1, 0)), static_cast<std::uint8_t>(i(2, 0) << 4)});
+        s.pixels.insert(s.pixels.end(), {0, 3, static_cast<std::uint8_t>(i(0, 0) << 4 | i(1, 0)),
+                                         static_cast<std::uint8_t>(i(2, 0) << 4)});
     s.pixels.insert(s.pixels.end(), {0, 1});
     s.imageSize = static_cast<std::uint32_t>(s.pixels.size());
     return s;
@@ -247,7 +175,8 @@ TEST(BmpReaderTest, HeadersThatLieAreRefused) {
         return s.Build();
     };
     const auto patched = [](Bytes file, std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
         return file;
     };
     const auto cut = [](Bytes file, std::size_t size) {
@@ -267,10 +196,13 @@ TEST(BmpReaderTest, HeadersThatLieAreRefused) {
         {"cut inside the colour table", cut(Indexed(kSix, 8).Build(), 14 + 40 + 10), BmpStatus::NotValid},
         {"pixels said to start past the end", patched(sixBy24, 10, 5000), BmpStatus::NotValid},
         {"pixels said to start inside the header", patched(sixBy24, 10, 20), BmpStatus::NotValid},
-        {"run-length data declared longer than the file", with(RunLength(8), [](BmpSpec& s) { s.imageSize += 2; }), BmpStatus::NotValid},
+        {"run-length data declared longer than the file", with(RunLength(8), [](BmpSpec& s) { s.imageSize += 2; }),
+         BmpStatus::NotValid},
         {"run-length data top-down", with(RunLength(8), [](BmpSpec& s) { s.height = -2; }), BmpStatus::NotValid},
-        {"RLE8 with 4 bits per pixel", with(RunLength(4), [](BmpSpec& s) { s.compression = kRle8; }), BmpStatus::NotValid},
-        {"bit fields with 24 bits", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.compression = kBitFields; }), BmpStatus::NotValid},
+        {"RLE8 with 4 bits per pixel", with(RunLength(4), [](BmpSpec& s) { s.compression = kRle8; }),
+         BmpStatus::NotValid},
+        {"bit fields with 24 bits", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.compression = kBitFields; }),
+         BmpStatus::NotValid},
         {"JPEG inside", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.compression = 4; }), BmpStatus::NotValid},
         {"7 bits per pixel", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.bits = 7; }), BmpStatus::NotValid},
         {"a 41-byte header", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.infoSize = 41; }), BmpStatus::NotValid},
@@ -278,9 +210,28 @@ TEST(BmpReaderTest, HeadersThatLieAreRefused) {
         {"width 0", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.width = 0; }), BmpStatus::NotValid},
         {"height 0", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.height = 0; }), BmpStatus::NotValid},
         // Refused on the header alone: nothing of the declared size is read or allocated.
-        {"1 KB declaring 5000 x 5000", cut(with(TrueColour(kSix, 24), [](BmpSpec& s) { s.width = s.height = 5000; s.pixels.resize(970); }), 1024), BmpStatus::TooBig},
-        {"top-down 10 x 401", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.width = 10; s.height = -401; }), BmpStatus::TooBig},
-        {"core header 401 x 1", with(TrueColour(kSix, 24, 12), [](BmpSpec& s) { s.width = 401; s.height = 1; }), BmpStatus::TooBig},
+        {"1 KB declaring 5000 x 5000",
+         cut(with(TrueColour(kSix, 24),
+                  [](BmpSpec& s) {
+                      s.width = s.height = 5000;
+                      s.pixels.resize(970);
+                  }),
+             1024),
+         BmpStatus::TooBig},
+        {"top-down 10 x 401",
+         with(TrueColour(kSix, 24),
+              [](BmpSpec& s) {
+                  s.width = 10;
+                  s.height = -401;
+              }),
+         BmpStatus::TooBig},
+        {"core header 401 x 1",
+         with(TrueColour(kSix, 24, 12),
+              [](BmpSpec& s) {
+                  s.width = 401;
+                  s.height = 1;
+              }),
+         BmpStatus::TooBig},
     };
     TempDir dir;
     for (const Case& c : cases) {
