@@ -372,9 +372,9 @@ void TForm1::LoadTile(std::int32_t n) {
 void TForm1::CheckTileChange() {
     if (!state_.Files.TileData.IsOpen()) return;
     // Each setText below runs this check again, nested; the outer run ends last and decides the buttons.
+    if (naam->text().size() > 20) naam->setText(naam->text().left(20));
     // A name the code page cannot hold is set back like any entry the record cannot take.
     if (!NameBytes(naam->text())) naam->setText(NameOf(state_.LoadedTile));
-    if (naam->text().size() > 20) naam->setText(naam->text().left(20));
     const TileRecord& loaded = state_.LoadedTile;
     struct RangeCheck {
         QLineEdit* edit;
