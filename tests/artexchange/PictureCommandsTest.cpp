@@ -36,7 +36,7 @@ constexpr std::array<std::uint32_t, 3> kMasks565{0xF800, 0x07E0, 0x001F};
 // `pixel` gives the stored value: a 16-bit word, or 0xRRGGBB for 24 bits.
 Bytes MakeBmp(int width, int height, int bits, std::uint32_t compression, const std::array<std::uint32_t, 3>& masks,
               const std::function<std::uint32_t(int, int)>& pixel) {
-    BmpSpec s = BmpSpec::Of(40, width, height, bits, compression);
+    BmpFields s = BmpFields::Of(40, width, height, bits, compression);
     if (compression == kBitfields) s.masks.assign(masks.begin(), masks.end());
     s.pixels = PaddedRows(height, false, [&](Bytes& out, int y) {
         for (int x = 0; x < width; ++x) Put(out, pixel(x, y), bits / 8);

@@ -14,7 +14,7 @@
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "sample/SampleData.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32
@@ -387,7 +387,7 @@ TEST_F(CliTest, PatchWhileVerdataIsInUseLeavesTheNewVersionInTmp) {
 TEST_F(CliTest, FilesThatAreNotRegularFilesAreNotFound) {
     struct Case {
         const char* name;     // the data file replaced
-        const char* special;  // "fifo", or a device to name in fileloc.cfg
+        const char* kind;  // "fifo", or a device to name in fileloc.cfg
         std::vector<std::string> args;
         int code;
         const char* error;
@@ -405,10 +405,10 @@ TEST_F(CliTest, FilesThatAreNotRegularFilesAreNotFound) {
         const std::string set = CopyOfSet();
         const std::string file = set + "/" + c.name;
         fs::remove(file);
-        if (std::string(c.special) == "fifo") {
+        if (std::string(c.kind) == "fifo") {
             ASSERT_TRUE(MakeFifo(file));
         } else {
-            fs::create_symlink(c.special, file);
+            fs::create_symlink(c.kind, file);
         }
         const CliResult r = CliIn(set, c.args);
         EXPECT_EQ(r.code, c.code);

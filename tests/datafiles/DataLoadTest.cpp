@@ -9,7 +9,7 @@
 
 #include "datafiles/ConfigFile.h"
 #include "tests/datafiles/DataFixtures.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 
 namespace tess::test {
 namespace {
@@ -154,7 +154,7 @@ TEST_F(DataLoadTest, RepeatedLoadUsesTheNewFiles) {
 // Only regular files are data files. Each of these would block the load at its open
 // (a FIFO without a writer) or read without end (a device); every one of them must
 // get its own line's "not found" at once.
-struct SpecialCase {
+struct NonRegularCase {
     const char* label;
     const char* kind;  // "fifo", "socket", or the device path to name
     int line;          // 0: fileloc.cfg itself; 1 to 4: that line names it
@@ -163,18 +163,18 @@ struct SpecialCase {
     const char* open;
 };
 
-class DataLoadSpecialFileTest : public DataLoadTest, public ::testing::WithParamInterface<SpecialCase> {};
+class DataLoadNonRegularFileTest : public DataLoadTest, public ::testing::WithParamInterface<NonRegularCase> {};
 
-TEST_P(DataLoadSpecialFileTest, GetsTheFilesNotFoundAtOnce) {
-    const SpecialCase& c = GetParam();
+TEST_P(DataLoadNonRegularFileTest, GetsTheFilesNotFoundAtOnce) {
+    const NonRegularCase& c = GetParam();
     std::vector<std::string> lines{"ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL"};
-    std::string special = c.kind;
-    if (special == "fifo" || special == "socket") {
-        const std::string path = fx.dir / "special";
-        ASSERT_TRUE(special == "fifo" ? MakeFifo(path) : MakeSocketFile(path));
-        special = path;
+    std::string odd = c.kind;
+    if (odd == "fifo" || odd == "socket") {
+        const std::string path = fx.dir / "odd";
+        ASSERT_TRUE(odd == "fifo" ? MakeFifo(path) : MakeSocketFile(path));
+        odd = path;
     }
-    if (c.line > 0) lines[static_cast<std::size_t>(c.line - 1)] = special;
+    if (c.line > 0) lines[static_cast<std::size_t>(c.line - 1)] = odd;
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     if (c.line == 0) {
@@ -192,15 +192,15 @@ TEST_P(DataLoadSpecialFileTest, GetsTheFilesNotFoundAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, DataLoadSpecialFileTest,
-    ::testing::Values(SpecialCase{"FifoAsConfig", "fifo", 0, LoadResult::NoConfig, "config file not found", ""},
-                      SpecialCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
-                      SpecialCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL not found", "Art Config "},
-                      SpecialCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL not found",
+    Kinds, DataLoadNonRegularFileTest,
+    ::testing::Values(NonRegularCase{"FifoAsConfig", "fifo", 0, LoadResult::NoConfig, "config file not found", ""},
+                      NonRegularCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      NonRegularCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL not found", "Art Config "},
+                      NonRegularCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL not found",
                                   "Art ArtIdx Config "},
-                      SpecialCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      NonRegularCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
                       // The load is complete without VERDATA.MUL, as when the file is missing.
-                      SpecialCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL not found",
+                      NonRegularCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL not found",
                                   "Art ArtIdx TileData Config "}),
     [](const auto& tc) { return std::string(tc.param.label); });
 #endif

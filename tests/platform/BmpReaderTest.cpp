@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/BmpFixture.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
@@ -43,8 +43,8 @@ std::uint32_t IndexOf(const std::vector<std::uint32_t>& palette, std::uint32_t c
     return static_cast<std::uint32_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
 }
 
-BmpSpec TrueColour(const Picture& p, int bits, std::uint32_t infoSize = 40, bool topDown = false) {
-    BmpSpec s = BmpSpec::Of(infoSize, Width(p), topDown ? -Height(p) : Height(p), bits);
+BmpFields TrueColour(const Picture& p, int bits, std::uint32_t infoSize = 40, bool topDown = false) {
+    BmpFields s = BmpFields::Of(infoSize, Width(p), topDown ? -Height(p) : Height(p), bits);
     s.pixels = PaddedRows(Height(p), topDown, [&p, bits](Bytes& out, int y) {
         for (const std::uint32_t c : p[static_cast<std::size_t>(y)])
             Put(out, c, bits / 8);  // blue, green, red (, unused)
@@ -52,8 +52,8 @@ BmpSpec TrueColour(const Picture& p, int bits, std::uint32_t infoSize = 40, bool
     return s;
 }
 
-BmpSpec Indexed(const Picture& p, int bits, std::uint32_t infoSize = 40, bool topDown = false) {
-    BmpSpec s = BmpSpec::Of(infoSize, Width(p), topDown ? -Height(p) : Height(p), bits);
+BmpFields Indexed(const Picture& p, int bits, std::uint32_t infoSize = 40, bool topDown = false) {
+    BmpFields s = BmpFields::Of(infoSize, Width(p), topDown ? -Height(p) : Height(p), bits);
     s.palette = PaletteOf(p);
     if (infoSize == 12)
         s.palette.resize(std::size_t{1} << bits, 0);  // a core table is always full
@@ -77,8 +77,8 @@ BmpSpec Indexed(const Picture& p, int bits, std::uint32_t infoSize = 40, bool to
 
 // kSix run-length encoded: the bottom row as single-pixel runs, then an end of line;
 // the top row stored as one absolute run of 3, then the end of the bitmap.
-BmpSpec RunLength(int bits) {
-    BmpSpec s = BmpSpec::Of(40, 3, 2, bits, bits == 8 ? kRle8 : kRle4);
+BmpFields RunLength(int bits) {
+    BmpFields s = BmpFields::Of(40, 3, 2, bits, bits == 8 ? kRle8 : kRle4);
     s.palette = PaletteOf(kSix);
     s.coloursUsed = static_cast<std::uint32_t>(s.palette.size());
     const auto i = [&](int x, int y) {
@@ -111,18 +111,18 @@ Bitmap Expected(const Picture& p) {
 
 struct GoodCase {
     const char* label;
-    BmpSpec spec;
+    BmpFields file;
     Picture picture;
 };
 
 std::vector<GoodCase> GoodCases() {
-    BmpSpec v5 = TrueColour(kSix, 32, 124);
+    BmpFields v5 = TrueColour(kSix, 32, 124);
     v5.compression = kBitFields;
     v5.masks = {0xFF0000, 0x00FF00, 0x0000FF};
-    BmpSpec bitFields = TrueColour(kSix, 32);
+    BmpFields bitFields = TrueColour(kSix, 32);
     bitFields.compression = kBitFields;
     bitFields.masks = {0xFF0000, 0x00FF00, 0x0000FF};
-    BmpSpec gap = TrueColour(kSix, 24);
+    BmpFields gap = TrueColour(kSix, 24);
     gap.gap = 300;
     return {
         {"core header, 24 bits", TrueColour(kSix, 24, 12), kSix},
@@ -145,7 +145,7 @@ TEST(BmpReaderTest, EveryHeaderAndDepthReadsAsItsPicture) {
     TempDir dir;
     for (const GoodCase& c : GoodCases()) {
         SCOPED_TRACE(c.label);
-        WriteFileBytes(dir / "in.bmp", c.spec.Build());
+        WriteFileBytes(dir / "in.bmp", c.file.Build());
         const BmpLoadResult loaded = LoadBmpFile(dir / "in.bmp", 400);
         ASSERT_TRUE(loaded.bitmap) << loaded.error;
         EXPECT_EQ(loaded.status, BmpStatus::Loaded);
@@ -158,7 +158,7 @@ TEST(BmpReaderTest, EveryLayoutCutByOneByteIsNotValid) {
     TempDir dir;
     for (const GoodCase& c : GoodCases()) {
         SCOPED_TRACE(c.label);
-        Bytes file = c.spec.Build();
+        Bytes file = c.file.Build();
         file.pop_back();
         WriteFileBytes(dir / "cut.bmp", file);
         const BmpLoadResult loaded = LoadBmpFile(dir / "cut.bmp", 400);
@@ -170,7 +170,7 @@ TEST(BmpReaderTest, EveryLayoutCutByOneByteIsNotValid) {
 
 TEST(BmpReaderTest, HeadersThatLieAreRefused) {
     const Picture big(100, std::vector<std::uint32_t>(100, 0x336699));
-    const auto with = [](BmpSpec s, const std::function<void(BmpSpec&)>& change) {
+    const auto with = [](BmpFields s, const std::function<void(BmpFields&)>& change) {
         change(s);
         return s.Build();
     };
@@ -196,23 +196,23 @@ TEST(BmpReaderTest, HeadersThatLieAreRefused) {
         {"cut inside the colour table", cut(Indexed(kSix, 8).Build(), 14 + 40 + 10), BmpStatus::NotValid},
         {"pixels said to start past the end", patched(sixBy24, 10, 5000), BmpStatus::NotValid},
         {"pixels said to start inside the header", patched(sixBy24, 10, 20), BmpStatus::NotValid},
-        {"run-length data declared longer than the file", with(RunLength(8), [](BmpSpec& s) { s.imageSize += 2; }),
+        {"run-length data declared longer than the file", with(RunLength(8), [](BmpFields& s) { s.imageSize += 2; }),
          BmpStatus::NotValid},
-        {"run-length data top-down", with(RunLength(8), [](BmpSpec& s) { s.height = -2; }), BmpStatus::NotValid},
-        {"RLE8 with 4 bits per pixel", with(RunLength(4), [](BmpSpec& s) { s.compression = kRle8; }),
+        {"run-length data top-down", with(RunLength(8), [](BmpFields& s) { s.height = -2; }), BmpStatus::NotValid},
+        {"RLE8 with 4 bits per pixel", with(RunLength(4), [](BmpFields& s) { s.compression = kRle8; }),
          BmpStatus::NotValid},
-        {"bit fields with 24 bits", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.compression = kBitFields; }),
+        {"bit fields with 24 bits", with(TrueColour(kSix, 24), [](BmpFields& s) { s.compression = kBitFields; }),
          BmpStatus::NotValid},
-        {"JPEG inside", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.compression = 4; }), BmpStatus::NotValid},
-        {"7 bits per pixel", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.bits = 7; }), BmpStatus::NotValid},
-        {"a 41-byte header", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.infoSize = 41; }), BmpStatus::NotValid},
-        {"300 colours used", with(Indexed(kSix, 8), [](BmpSpec& s) { s.coloursUsed = 300; }), BmpStatus::NotValid},
-        {"width 0", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.width = 0; }), BmpStatus::NotValid},
-        {"height 0", with(TrueColour(kSix, 24), [](BmpSpec& s) { s.height = 0; }), BmpStatus::NotValid},
+        {"JPEG inside", with(TrueColour(kSix, 24), [](BmpFields& s) { s.compression = 4; }), BmpStatus::NotValid},
+        {"7 bits per pixel", with(TrueColour(kSix, 24), [](BmpFields& s) { s.bits = 7; }), BmpStatus::NotValid},
+        {"a 41-byte header", with(TrueColour(kSix, 24), [](BmpFields& s) { s.infoSize = 41; }), BmpStatus::NotValid},
+        {"300 colours used", with(Indexed(kSix, 8), [](BmpFields& s) { s.coloursUsed = 300; }), BmpStatus::NotValid},
+        {"width 0", with(TrueColour(kSix, 24), [](BmpFields& s) { s.width = 0; }), BmpStatus::NotValid},
+        {"height 0", with(TrueColour(kSix, 24), [](BmpFields& s) { s.height = 0; }), BmpStatus::NotValid},
         // Refused on the header alone: nothing of the declared size is read or allocated.
         {"1 KB declaring 5000 x 5000",
          cut(with(TrueColour(kSix, 24),
-                  [](BmpSpec& s) {
+                  [](BmpFields& s) {
                       s.width = s.height = 5000;
                       s.pixels.resize(970);
                   }),
@@ -220,14 +220,14 @@ TEST(BmpReaderTest, HeadersThatLieAreRefused) {
          BmpStatus::TooBig},
         {"top-down 10 x 401",
          with(TrueColour(kSix, 24),
-              [](BmpSpec& s) {
+              [](BmpFields& s) {
                   s.width = 10;
                   s.height = -401;
               }),
          BmpStatus::TooBig},
         {"core header 401 x 1",
          with(TrueColour(kSix, 24, 12),
-              [](BmpSpec& s) {
+              [](BmpFields& s) {
                   s.width = 401;
                   s.height = 1;
               }),

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {

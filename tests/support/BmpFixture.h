@@ -19,7 +19,7 @@ inline void Put(Bytes& out, std::uint32_t v, int size) {
 inline constexpr std::uint32_t kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 
 // One bitmap file, field by field.
-struct BmpSpec {
+struct BmpFields {
     std::uint32_t infoSize = 40;  // 12: BITMAPCOREHEADER
     std::int32_t width = 0;
     std::int32_t height = 0;      // negative: rows stored top-down
@@ -32,8 +32,8 @@ struct BmpSpec {
     std::uint32_t gap = 0;               // bytes between the tables and the pixels
     Bytes pixels;                        // exactly as stored
 
-    static BmpSpec Of(std::uint32_t infoSize, int width, int height, int bits, std::uint32_t compression = kNone) {
-        BmpSpec s;
+    static BmpFields Of(std::uint32_t infoSize, int width, int height, int bits, std::uint32_t compression = kNone) {
+        BmpFields s;
         s.infoSize = infoSize;
         s.width = width;
         s.height = height;
