@@ -27,17 +27,18 @@ void FileSaveAs(ProgramState& state, Dialogs& dialogs) {
 }
 
 bool LoadPicture(ProgramState& state, const std::string& path) {
-    BmpLoadResult loaded = LoadBmpFile(path);
+    BmpLoadResult loaded = LoadBmpFile(path, kMaxLoadedSide);
+    if (loaded.status == BmpStatus::TooBig) {
+        // Refused on the size its header declares, before its pixels are read.
+        state.messages->Error("Bitmap is too big to convert");
+        ResetPicture(state);
+        return false;
+    }
     if (!loaded.bitmap) {
         state.messages->ShowPlatformError(loaded.error);
         return false;
     }
     state.Picture = std::move(*loaded.bitmap);
-    if (state.Picture.Width() > kMaxLoadedSide || state.Picture.Height() > kMaxLoadedSide) {
-        state.messages->Error("Bitmap is too big to convert");
-        ResetPicture(state);
-        return false;
-    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/ByteReader.h"
+#include "platform/CodePage1252.h"
 #include "datafiles/ProgramState.h"
 #include "platform/FileLock.h"
 #include "platform/Messages.h"
@@ -48,6 +49,15 @@ std::string TileRecord::Name() const {
 void TileRecord::SetName(const std::string& text) {
     name.fill('\0');
     std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
+}
+
+std::string TileRecord::NameText() const { return CodePage1252ToUtf8(Name()); }
+
+bool TileRecord::SetNameText(std::string_view utf8) {
+    const auto bytes = Utf8ToCodePage1252(utf8);
+    if (!bytes || bytes->size() > name.size() || bytes->find('\0') != std::string::npos) return false;
+    SetName(*bytes);
+    return true;
 }
 
 TileRecord TileRecord::FromBytes(std::span<const std::uint8_t, kTileRecordSize> bytes) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/FileOps.h"
 
@@ -32,10 +33,17 @@ struct TileRecord {
     std::uint8_t height = 0;
     std::array<char, 20> name{};    // not terminated when all 20 are used
 
-    // The characters before the first zero byte, at most 20.
+    // The characters before the first zero byte, at most 20, as the code page bytes they are.
     std::string Name() const;
-    // Stores up to 20 characters, zero-padded.
+    // Stores up to 20 code page bytes, zero-padded.
     void SetName(const std::string& text);
+
+    // The name as UTF-8 text: its bytes read in the Windows-1252 code page.
+    std::string NameText() const;
+    // Stores UTF-8 text as the name, in the code page. False, with the name unchanged,
+    // when the text is longer than 20 characters, is not UTF-8, or holds a character
+    // that a name cannot hold (one outside the code page, or a zero, which would end it).
+    bool SetNameText(std::string_view utf8);
 
     static TileRecord FromBytes(std::span<const std::uint8_t, kTileRecordSize> bytes);
     std::array<std::uint8_t, kTileRecordSize> ToBytes() const;

@@ -13,7 +13,9 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "artexchange/PictureCommands.h"
@@ -26,6 +28,7 @@
 #include "editor/TileList.h"
 #include "patching/PatchCommands.h"
 #include "platform/Clipboard.h"
+#include "platform/CodePage1252.h"
 #include "platform/Messages.h"
 #include "platform/ParseInt.h"
 #include "platform/QtBitmap.h"
@@ -44,6 +47,21 @@ int FlagBoxNumber(int bit) { return bit < 8 ? bit + 2 : bit < 31 ? bit + 3 : 10;
 
 std::int32_t ParsedOr(const QLineEdit* edit, std::int32_t fallback) {
     return ParseInteger(edit->text().toStdString()).value_or(fallback);
+}
+
+// A record's name as the name edit shows it: its bytes read in the Windows-1252 code page.
+QString NameOf(const TileRecord& record) { return QString::fromStdString(record.NameText()); }
+
+// The code page bytes of a name, or nothing when it holds a character the code page
+// cannot hold. Every character of the code page is a single UTF-16 unit.
+std::optional<std::string> NameBytes(const QString& text) {
+    std::string bytes;
+    for (const QChar c : text) {
+        const auto byte = UnicodeToCodePage1252(c.unicode());
+        if (!byte) return std::nullopt;
+        bytes.push_back(static_cast<char>(*byte));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -323,7 +341,7 @@ void TForm1::LoadTile(std::int32_t n) {
     ReadTileRecordAt(state_, n);
     const TileRecord& tile = state_.CurrentTile;
     const bool classAndHue = form_.behaviour.editsClassAndHue;
-    naam->setText(QString::fromLatin1(tile.Name()));
+    naam->setText(NameOf(tile));
     gewicht->setText(QString::number(tile.weight));
     laag->setText(QString::number(tile.layer));
     hoogte->setText(QString::number(tile.height));
@@ -339,6 +357,8 @@ void TForm1::CheckTileChange() {
     if (!state_.Files.TileData.IsOpen()) return;
     // Each setText below runs this check again, nested; the outer run ends last and decides the buttons.
     if (naam->text().size() > 20) naam->setText(naam->text().left(20));
+    // A name the code page cannot hold is set back like any entry the record cannot take.
+    if (!NameBytes(naam->text())) naam->setText(NameOf(state_.LoadedTile));
     const TileRecord& loaded = state_.LoadedTile;
     struct RangeCheck {
         QLineEdit* edit;
@@ -357,7 +377,7 @@ void TForm1::CheckTileChange() {
     if (form_.behaviour.editsClassAndHue) check(classAndHue);
     SetEditorButtons(false);
     // Class and hue take no part in the comparison.
-    const bool changed = naam->text() != QString::fromLatin1(state_.LoadedTile.Name()) ||
+    const bool changed = naam->text() != NameOf(state_.LoadedTile) ||
                          ParsedOr(gewicht, -1) != state_.LoadedTile.weight ||
                          ParsedOr(hoogte, -1) != state_.LoadedTile.height ||
                          ParsedOr(gump, -1) != state_.LoadedTile.gump ||
@@ -387,8 +407,9 @@ void TForm1::BitBtn1Click() {
     record.layer = static_cast<std::uint8_t>(ParsedOr(laag, loaded.layer));
     record.height = static_cast<std::uint8_t>(ParsedOr(hoogte, loaded.height));
     record.gump = static_cast<std::uint16_t>(ParsedOr(gump, loaded.gump));
-    const QString name = naam->text().left(20);
-    record.SetName(name.toLatin1().toStdString());
+    // Stored in the code page; a name it cannot hold (only possible while the change check
+    // had no file to check against) keeps the loaded one rather than become "?".
+    if (const auto name = NameBytes(naam->text().left(20))) record.SetName(*name);
     if (WriteTileRecord(state_, state_.SelectedTile, record) != TileWriteResult::Written) return;
     TileList().SetName(state_.SelectedTile, record.Name());
     // The saved record is what the file now holds: later checks compare against it.

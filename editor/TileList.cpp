@@ -5,6 +5,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/CodePage1252.h"
 
 namespace tess {
 
@@ -29,8 +32,8 @@ QString TileListModel::Cell(int column, int row) const {
     switch (column) {
         case 0: return r.mark ? QStringLiteral("*") : QString();
         case 1: return r.hasRecord ? QString::number(row) : QString();
-        // Names are stored as they are, one byte a character.
-        case 2: return QString::fromLatin1(r.name.data(), r.nameLength);
+        // Names are kept as the file's bytes, read in the Windows-1252 code page.
+        case 2: return QString::fromStdString(CodePage1252ToUtf8(std::string_view(r.name.data(), r.nameLength)));
         default: return {};
     }
 }

@@ -32,7 +32,8 @@ public:
     // The text of a cell, "" outside the grid.
     QString Cell(int column, int row) const;
 
-    // FillTileRow's writes: the name (at most 20 characters) into column 2, the number into column 1.
+    // FillTileRow's writes: the name (at most 20 code page bytes, as the record holds it) into
+    // column 2, the number into column 1.
     void FillRow(int row, const std::string& name);
     // Column 2 of a row that already shows its number.
     void SetName(int row, const std::string& name);

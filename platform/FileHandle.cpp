@@ -1,20 +1,88 @@
 #include "platform/FileHandle.h"
 
+#include <cstring>
+
+#ifdef _WIN32
 #include <filesystem>
 #include <system_error>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tess {
+
+#ifdef _WIN32
 
 bool FileHandle::Open(const char* path, const char* mode) {
     Close();
     if (path == nullptr || *path == '\0') return false;
-    // Some systems open a folder for reading as if it were a file whose every read
-    // fails; a data file that is a folder must fail to open, as it does elsewhere.
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;
-    f_ = std::fopen(path, mode);
-    return f_ != nullptr;
+    std::FILE* f = std::fopen(path, mode);
+    if (f == nullptr) return false;
+    // A device ("CON", "NUL", a COM port) or a pipe opens without waiting but is no data file.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(f);
+        return false;
+    }
+    f_ = f;
+    return true;
 }
+
+#else
+
+namespace {
+
+// The open(2) flags of an fopen mode ("rb", "r+b", "wb", "ab", ...).
+int OpenFlags(const char* mode) {
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'r': return plus ? O_RDWR : O_RDONLY;
+        case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+bool FileHandle::Open(const char* path, const char* mode) {
+    Close();
+    if (path == nullptr || *path == '\0' || mode == nullptr) return false;
+    const int flags = OpenFlags(mode);
+    if (flags < 0) return false;
+    // Only regular files are data files. What the path names now is looked at first, so
+    // a device is never opened (opening one can have effects of its own); the open
+    // itself never waits (O_NONBLOCK: a FIFO without a writer would block a reader
+    // forever); and fstat on the open descriptor decides, whatever the path names by then.
+    struct stat st {};
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::FILE* f = fdopen(fd, mode);
+    if (f == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    f_ = f;
+    return true;
+}
+
+#endif
 
 bool FileHandle::Close() {
     if (f_ == nullptr) return true;

@@ -19,7 +19,9 @@ public:
     }
     ~FileHandle() { Close(); }
 
-    // Opens path with mode; an empty path or a folder fails. The old stream is closed first.
+    // Opens path with an fopen mode ("rb", "r+b", "wb", ...) as a buffered stream. Only a
+    // regular file opens: an empty path, a folder, a FIFO, a socket or a device fails at
+    // once, without waiting for a writer. The old stream is closed first.
     bool Open(const char* path, const char* mode);
     // Closes and reports whether fclose succeeded (true when nothing was open).
     bool Close();

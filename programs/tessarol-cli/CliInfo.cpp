@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,6 +12,7 @@
 #include "datafiles/ConfigFile.h"
 #include "datafiles/Verdata.h"
 #include "platform/ByteReader.h"
+#include "platform/FileHandle.h"
 #include "programs/tessarol-cli/CliSession.h"
 
 namespace tess::cli {
@@ -23,9 +22,11 @@ namespace {
 // The fifth line of fileloc.cfg as the animation loader reads it: lines end at a
 // carriage return, a line feed or both, and the line is taken untrimmed.
 std::optional<std::string> AnimDataPath() {
-    std::ifstream in(kConfigFileName, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    FileHandle config;
+    if (!config.Open(kConfigFileName, "rb")) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, config.get())) > 0;) text.append(buffer, n);
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -80,8 +81,10 @@ int RunInfo(Args args) {
         for (const VerdataEntry& e : index->entries) ++byFileId[e.fileId];
         Json ids;
         for (const auto& [id, n] : byFileId) ids.Add(std::to_string(id), n);
-        out.AddRaw("verdata",
-                   Json().Add("entries", static_cast<std::int64_t>(index->entries.size())).AddRaw("byFileId", ids.Str()).Str());
+        Json verdata;
+        verdata.Add("entries", static_cast<std::int64_t>(index->entries.size()));
+        if (!index->complete) verdata.Add("declared", index->count);
+        out.AddRaw("verdata", verdata.AddRaw("byFileId", ids.Str()).Str());
     } else {
         out.AddNull("verdata");
     }
@@ -97,6 +100,12 @@ int RunInfo(Args args) {
     else
         out.AddNull("animatedTiles");
     std::printf("%s\n", out.Str().c_str());
+    // An index that runs past the end of the file: what was read is shown, and the file called damaged.
+    if (index && !index->complete) {
+        Report("VERDATA.MUL is damaged: its index declares " + std::to_string(index->count) + " entries but the file ends after " +
+               std::to_string(index->entries.size()));
+        return kFailed;
+    }
     return kOk;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/CodePage1252.h"
+
 #ifdef _WIN32
 #include <io.h>
 #define TESS_ISATTY _isatty
@@ -48,18 +50,30 @@ Json& Json::AddRaw(std::string_view key, std::string_view json) {
 
 std::string Json::Quote(std::string_view text) {
     std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x80) {
+            // Well-formed UTF-8 goes out as it is; a byte that is not part of any becomes U+FFFD.
+            const std::size_t start = at;
+            if (NextUtf8Character(text, at)) {
+                out.append(text.substr(start, at - start));
+            } else {
+                out += "\\ufffd";
+                ++at;
+            }
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c >= 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
         } else {
-            out += ch;
+            out += static_cast<char>(c);
         }
+        ++at;
     }
     return out + "\"";
 }

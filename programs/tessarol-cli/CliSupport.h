@@ -44,7 +44,8 @@ public:
     Json& AddRaw(std::string_view key, std::string_view json);  // a nested value already in JSON
     std::string Str() const { return "{" + body_ + "}"; }
 
-    // A string literal; bytes of 0x80 and above are taken as Latin-1 characters.
+    // A string literal of UTF-8 text, which stays UTF-8; control characters are escaped,
+    // and a byte that is not part of a well-formed UTF-8 character becomes U+FFFD.
     static std::string Quote(std::string_view text);
 
 private:

@@ -9,6 +9,7 @@
 
 #include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
+#include "platform/CodePage1252.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/ParseInt.h"
@@ -21,7 +22,7 @@ namespace {
 std::string TileJson(std::int32_t n, const TileRecord& r) {
     return Json()
         .Add("tile", n)
-        .Add("name", r.Name())
+        .Add("name", r.NameText())
         .Add("flags", r.flags)
         .Add("weight", r.weight)
         .Add("layer", r.layer)
@@ -50,11 +51,16 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
     if (eq == std::string::npos) return UsageError("--set takes FIELD=VALUE, not '" + assignment + "'");
     const std::string field = assignment.substr(0, eq), value = assignment.substr(eq + 1);
     if (field == "name") {
-        if (value.size() > 20) {
-            Report("name: '" + value + "' is longer than 20 characters; nothing was written");
+        // Taken as UTF-8 and stored in the Windows-1252 code page, one byte a character.
+        if (!r.SetNameText(value)) {
+            const auto bytes = Utf8ToCodePage1252(value);
+            Report("name: '" + value + "' " +
+                   (bytes && bytes->size() > 20 ? "is longer than 20 characters"
+                    : bytes ? "holds a zero character"
+                            : "holds a character that the Windows-1252 code page of the data files cannot hold") +
+                   "; nothing was written");
             return kFailed;
         }
-        r.SetName(value);
         return kOk;
     }
     if (field == "flags") {

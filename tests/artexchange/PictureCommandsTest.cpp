@@ -15,6 +15,7 @@
 #include "datafiles/ProgramState.h"
 #include "platform/QtBmpReader.h"
 #include "platform/QtClipboard.h"
+#include "tests/support/BmpFixture.h"
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -23,53 +24,25 @@
 namespace tess {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Kind = RecordedMessage::Kind;
 
-constexpr std::uint32_t kRgb = 0;        // BI_RGB
-constexpr std::uint32_t kBitfields = 3;  // BI_BITFIELDS
+constexpr std::uint32_t kRgb = kNone;              // BI_RGB
+constexpr std::uint32_t kBitfields = kBitFields;  // BI_BITFIELDS
 constexpr std::array<std::uint32_t, 3> kMasks555{0x7C00, 0x03E0, 0x001F};
 constexpr std::array<std::uint32_t, 3> kMasks565{0xF800, 0x07E0, 0x001F};
-
-void Put(Bytes& out, std::uint32_t v, int size) {
-    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 // A BMP file: file header (14 bytes), BITMAPINFOHEADER (40), the three colour masks
 // for BI_BITFIELDS, then the rows bottom-up, each padded to a multiple of 4 bytes.
 // `pixel` gives the stored value: a 16-bit word, or 0xRRGGBB for 24 bits.
 Bytes MakeBmp(int width, int height, int bits, std::uint32_t compression, const std::array<std::uint32_t, 3>& masks,
               const std::function<std::uint32_t(int, int)>& pixel) {
-    const int bytesPerPixel = bits / 8;
-    const int stride = (width * bytesPerPixel + 3) / 4 * 4;
-    const auto offset = static_cast<std::uint32_t>(14 + 40 + (compression == kBitfields ? 12 : 0));
-    const auto imageSize = static_cast<std::uint32_t>(stride * height);
-    Bytes out;
-    out.push_back('B');
-    out.push_back('M');
-    Put(out, offset + imageSize, 4);  // file size
-    Put(out, 0, 4);                   // reserved
-    Put(out, offset, 4);              // where the pixels start
-    Put(out, 40, 4);                  // biSize
-    Put(out, static_cast<std::uint32_t>(width), 4);
-    Put(out, static_cast<std::uint32_t>(height), 4);  // positive: bottom-up
-    Put(out, 1, 2);                                    // planes
-    Put(out, static_cast<std::uint32_t>(bits), 2);
-    Put(out, compression, 4);
-    Put(out, imageSize, 4);
-    Put(out, 2835, 4);  // 72 dpi
-    Put(out, 2835, 4);
-    Put(out, 0, 4);  // colours used
-    Put(out, 0, 4);  // important colours
-    if (compression == kBitfields) {
-        for (std::uint32_t m : masks) Put(out, m, 4);
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        const std::size_t rowStart = out.size();
-        for (int x = 0; x < width; ++x) Put(out, pixel(x, y), bytesPerPixel);
-        out.resize(rowStart + static_cast<std::size_t>(stride), 0);
-    }
-    return out;
+    BmpFields s = BmpFields::Of(40, width, height, bits, compression);
+    if (compression == kBitfields) s.masks.assign(masks.begin(), masks.end());
+    s.pixels = PaddedRows(height, false, [&](Bytes& out, int y) {
+        for (int x = 0; x < width; ++x) Put(out, pixel(x, y), bits / 8);
+    });
+    s.imageSize = static_cast<std::uint32_t>(s.pixels.size());
+    return s.Build();
 }
 
 // 3 x 2: rows of 6 (16-bit) or 9 (24-bit) bytes, so both need padding.
@@ -188,6 +161,37 @@ TEST_F(PictureCommandsTest, OpenPictureAcceptsUpTo400PixelsEachWay) {
             EXPECT_EQ(messages.messages,
                       (std::vector<RecordedMessage>{{Kind::Box, "Bitmap is too big to convert", "ERROR"}}));
         }
+    }
+}
+
+TEST_F(PictureCommandsTest, OpenPictureRefusesABitmapThatLiesAboutItsSize) {
+    const auto pixel = [](int, int) { return 0xC86432u; };
+    Bytes cut = MakeBmp(100, 100, 24, kRgb, {}, pixel);
+    cut.resize(2000);  // of 30054
+    Bytes huge = MakeBmp(4, 4, 24, kRgb, {}, pixel);
+    huge[18] = huge[22] = 0x88;  // 5000 x 5000 (0x1388) declared in a file of 118 bytes
+    huge[19] = huge[23] = 0x13;
+    struct Case {
+        const char* label;
+        Bytes file;
+        RecordedMessage message;
+        bool blank;  // the blank picture replaces the shown one
+    };
+    const std::vector<Case> cases{
+        {"pixels cut short", cut, {Kind::Platform, "Bitmap image is not valid", ""}, false},
+        {"5000 x 5000 declared", huge, {Kind::Box, "Bitmap is too big to convert", "ERROR"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.messages.clear();
+        const Bitmap shown = Filled(44, 44, PixelFormat::Bits15, Rgb(0, 0, 248));
+        state.Picture = shown;
+        WriteFileBytes(dir / "lies.bmp", c.file);
+
+        EXPECT_FALSE(LoadPicture(state, dir / "lies.bmp"));
+
+        EXPECT_EQ(messages.messages, std::vector<RecordedMessage>{c.message});
+        EXPECT_EQ(state.Picture, c.blank ? Bitmap::Blank() : shown);
     }
 }
 

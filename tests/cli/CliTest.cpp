@@ -14,10 +14,14 @@
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "sample/SampleData.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace tess {
@@ -155,12 +159,29 @@ TEST_F(CliTest, InfoSummarisesTheSet) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliTest, InfoOnAnIndexThatRunsPastTheFileSaysItIsDamaged) {
+    const std::string set = CopyOfSet(), verdata = set + "/VERDATA.MUL";
+    auto bytes = ReadFileBytes(verdata);
+    bytes[0] = 0x40;  // 1000000 entries declared
+    bytes[1] = 0x42;
+    bytes[2] = 0x0F;
+    bytes[3] = 0;
+    WriteFileBytes(verdata, bytes);
+    const CliResult r = CliIn(set, {"info"});
+    EXPECT_EQ(r.code, 1);
+    // The entries that could be read: the 15 real ones, then the data read as entries.
+    const std::string read = std::to_string((bytes.size() - 4) / 20);
+    EXPECT_EQ(r.out.rfind("{\"tiles\":16384,\"verdata\":{\"entries\":" + read + ",\"declared\":1000000,\"byFileId\":{", 0), 0u)
+        << r.out;
+    EXPECT_EQ(r.err, "tessarol-cli: VERDATA.MUL is damaged: its index declares 1000000 entries but the file ends after " + read + "\n");
+}
+
 TEST_F(CliTest, TileShowsTheRecord) {
     EXPECT_EQ(Cli({"tile", std::to_string(sample::kTwentyCharacterName)}).out,
               "{\"tile\":11754,\"name\":\"black iron longsword\",\"flags\":4210690,\"weight\":9,\"layer\":2,\"class\":2,"
               "\"gump\":501,\"hue\":0,\"height\":0}\n");
-    // 8-bit names come out as the Latin-1 characters they are.
-    EXPECT_NE(Cli({"tile", std::to_string(sample::kEightBitName)}).out.find("\"name\":\"caf\\u00e9 table\""), std::string::npos);
+    // Names are read in the Windows-1252 code page and printed as UTF-8: byte 0xE9 is U+00E9.
+    EXPECT_NE(Cli({"tile", std::to_string(sample::kEightBitName)}).out.find("\"name\":\"caf\xC3\xA9 table\""), std::string::npos);
     const CliResult past = Cli({"tile", "16384"});
     EXPECT_EQ(past.code, 1);
     EXPECT_NE(past.err.find("tile 16384 has no record"), std::string::npos);
@@ -173,6 +194,9 @@ TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
                                                     {"gump=65536"},
                                                     {"height=x"},
                                                     {"name=twenty-one characters"},
+                                                    {"name=\u4e00"},  // outside the code page
+                                                    {"name=caf\xE9"},  // not UTF-8
+                                                    {"weight=1", "name=twenty-one chars\u00e9\u00e9\u00e9\u00e9\u00e9"},
                                                     {"flags=4294967296"},
                                                     {"layer=1", "weight=256"}}) {
         std::vector<std::string> args{"tile", "5", "--set"};
@@ -202,6 +226,25 @@ TEST_F(CliTest, TileSetWritesOnlyThatRecordAndRefusesWhatTheEditorSetsBack) {
 
     // The flags as printed read back.
     EXPECT_NE(CliIn(set, {"tile", "5", "--set", "flags=4294967295"}).out.find("\"flags\":4294967295,"), std::string::npos);
+}
+
+TEST_F(CliTest, TileSetStoresNamesInTheCodePage) {
+    const std::string set = CopyOfSet(), tiledata = set + "/TILEDATA.MUL";
+    const auto at = static_cast<std::size_t>(TileRecordOffset(5)) + 17;
+    // 20 characters, 23 bytes of UTF-8: é and € are one byte each in the record.
+    const CliResult r = CliIn(set, {"tile", "5", "--set", "name=caf\u00e9 \u20ac5 twelve chars"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"name\":\"caf\u00e9 \u20ac5 twelve chars\""), std::string::npos) << r.out;
+    const auto bytes = ReadFileBytes(tiledata);
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 20)),
+              "caf\xE9 \x80" "5 twelve chars");
+
+    const CliResult refused = CliIn(set, {"tile", "5", "--set", "name=\u4e00"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "tessarol-cli: name: '\u4e00' holds a character that the Windows-1252 code page of the data files cannot hold; "
+              "nothing was written\n");
+    EXPECT_TRUE(ReadFileBytes(tiledata) == bytes);
 }
 
 TEST_F(CliTest, ExportSavesTheShownPictureAt15BitsPerPixel) {
@@ -301,6 +344,8 @@ TEST_F(CliTest, PatchRefusalsLeaveVerdataAsItWas) {
     WriteBmpFile(Bitmap(401, 10, PixelFormat::Bits24), scratch_ / "wide.bmp");
     WriteBmpFile(Bitmap(300, 300, PixelFormat::Bits24), scratch_ / "blank.bmp");
     WriteFileBytes(scratch_ / "text.bmp", {'n', 'o', 't'});
+    WriteBmpFile(Bitmap(100, 100, PixelFormat::Bits24), scratch_ / "cut.bmp");
+    std::filesystem::resize_file(scratch_ / "cut.bmp", 2000);  // of 30054: most of the pixels missing
     struct Case {
         std::string source;
         std::string message;
@@ -310,6 +355,7 @@ TEST_F(CliTest, PatchRefusalsLeaveVerdataAsItWas) {
                                            {"wide.bmp", "ERROR: Bitmap is too big to convert"},
                                            {"blank.bmp", "300 x 300"},
                                            {"text.bmp", "ERROR: Bitmap image is not valid"},
+                                           {"cut.bmp", "ERROR: Bitmap image is not valid"},
                                            {"missing.bmp", "ERROR: Cannot open file"}}) {
         const CliResult r = CliIn(set, {"art", "patch", "7", scratch_ / c.source});
         EXPECT_EQ(r.code, 1) << c.source;
@@ -334,6 +380,85 @@ TEST_F(CliTest, PatchWhileVerdataIsInUseLeavesTheNewVersionInTmp) {
               "SUCCES: patch completed succesfully\n");
     EXPECT_TRUE(ReadFileBytes(verdata) == before);
     EXPECT_GT(fs::file_size(set + "/verdata.tmp"), before.size() + 20);
+}
+
+// Files that are not regular files get their line's "not found" at once, in every command:
+// nothing blocks at an open, reads a device without end, or replaces a FIFO.
+TEST_F(CliTest, FilesThatAreNotRegularFilesAreNotFound) {
+    struct Case {
+        const char* name;     // the data file replaced
+        const char* kind;  // "fifo", or a device to name in fileloc.cfg
+        std::vector<std::string> args;
+        int code;
+        const char* error;
+    };
+    ASSERT_EQ(Cli({"art", "export", "10753", scratch_ / "potion.bmp"}).code, 0);
+    const std::vector<Case> cases{
+        {"TILEDATA.MUL", "/dev/zero", {"info"}, 1, "ERROR: TILEDATA.MUL not found\n"},
+        {"ART.MUL", "fifo", {"art", "export", "3", scratch_ / "x.bmp"}, 1, "ERROR: ART.MUL not found\n"},
+        {"VERDATA.MUL", "fifo", {"art", "patch", "3", scratch_ / "potion.bmp"}, 1, "ERROR: VERDATA.MUL not found\n"},
+        {"VERDATA.MUL", "/dev/null", {"tile", "5"}, 0, "ERROR: VERDATA.MUL not found\n"},
+    };
+    const Watchdog watchdog(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string set = CopyOfSet();
+        const std::string file = set + "/" + c.name;
+        fs::remove(file);
+        if (std::string(c.kind) == "fifo") {
+            ASSERT_TRUE(MakeFifo(file));
+        } else {
+            fs::create_symlink(c.kind, file);
+        }
+        const CliResult r = CliIn(set, c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.error);
+        EXPECT_TRUE(fs::is_fifo(file) || fs::is_symlink(file));
+        EXPECT_FALSE(FileExists(scratch_ / "x.bmp"));
+        fs::remove_all(set);
+    }
+}
+
+// Runs tessarol-cli -C dir args... with its output discarded; the exit code and the
+// peak resident memory of that one process, in kilobytes.
+std::pair<int, long> RunMeasured(const std::string& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all{TESSAROL_CLI, "-C", dir};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+TEST_F(CliTest, AHugeDeclaredBitmapIsRefusedWithoutTakingItsMemory) {
+    WriteBmpFile(Bitmap(20, 20, PixelFormat::Bits24), scratch_ / "small.bmp");
+    // 1 KB declaring 5000 x 5000 at 24 bits: 75 MB of pixels, 100 MB as an image.
+    auto huge = ReadFileBytes(scratch_ / "small.bmp");
+    huge.resize(1024, 0);
+    huge[18] = huge[22] = 0x88;
+    huge[19] = huge[23] = 0x13;
+    WriteFileBytes(scratch_ / "huge.bmp", huge);
+
+    const auto [smallCode, smallPeak] = RunMeasured(scratch_.Folder(), {"art", "encode", scratch_ / "small.bmp", scratch_ / "small.dat"});
+    const auto [hugeCode, hugePeak] = RunMeasured(scratch_.Folder(), {"art", "encode", scratch_ / "huge.bmp", scratch_ / "huge.dat"});
+    EXPECT_EQ(smallCode, 0);
+    EXPECT_EQ(hugeCode, 1);
+    EXPECT_FALSE(FileExists(scratch_ / "huge.dat"));
+    EXPECT_LT(hugePeak, smallPeak + 32 * 1024) << "kilobytes at the peak: " << hugePeak << " against " << smallPeak;
+    EXPECT_NE(CliIn(scratch_.Folder(), {"art", "encode", scratch_ / "huge.bmp", scratch_ / "huge.dat"}).err.find(
+                  "ERROR: Bitmap is too big to convert"),
+              std::string::npos);
 }
 #endif
 

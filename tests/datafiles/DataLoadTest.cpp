@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 #include "tests/datafiles/DataFixtures.h"
+#include "tests/support/NonRegularFiles.h"
 
 namespace tess::test {
 namespace {
@@ -208,6 +209,59 @@ INSTANTIATE_TEST_SUITE_P(
                      "TILEDATA.MUL is the same file as ART.MUL (lines 1 and 3 of fileloc.cfg name one file); the load "
                      "stops so that no data file is written as another",
                      "Art ArtIdx Config ", 0}),
+    [](const auto& tc) { return std::string(tc.param.label); });
+
+// Only regular files are data files. Each of these would block the load at its open
+// (a FIFO without a writer) or read without end (a device); every one of them must
+// get its own line's "not found" at once.
+struct NonRegularCase {
+    const char* label;
+    const char* kind;  // "fifo", "socket", or the device path to name
+    int line;          // 0: fileloc.cfg itself; 1 to 4: that line names it
+    LoadResult result;
+    const char* message;
+    const char* open;
+};
+
+class DataLoadNonRegularFileTest : public DataLoadTest, public ::testing::WithParamInterface<NonRegularCase> {};
+
+TEST_P(DataLoadNonRegularFileTest, GetsTheFilesNotFoundAtOnce) {
+    const NonRegularCase& c = GetParam();
+    std::vector<std::string> lines{"ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL"};
+    std::string odd = c.kind;
+    if (odd == "fifo" || odd == "socket") {
+        const std::string path = fx.dir / "odd";
+        ASSERT_TRUE(odd == "fifo" ? MakeFifo(path) : MakeSocketFile(path));
+        odd = path;
+    }
+    if (c.line > 0) lines[static_cast<std::size_t>(c.line - 1)] = odd;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (c.line == 0) {
+        ASSERT_TRUE(MakeFifo(fx.dir / "fileloc.cfg"));
+    } else {
+        Config(text);
+    }
+
+    const Watchdog watchdog;
+    EXPECT_EQ(Load(), c.result);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{c.message});
+    EXPECT_EQ(OpenMembers(fx.state.Files), c.open);
+    EXPECT_EQ(rows.size(), c.result == LoadResult::NoVerdata ? 40u : 0u);
+    EXPECT_TRUE(marks.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DataLoadNonRegularFileTest,
+    ::testing::Values(NonRegularCase{"FifoAsConfig", "fifo", 0, LoadResult::NoConfig, "config file not found", ""},
+                      NonRegularCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      NonRegularCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL not found", "Art Config "},
+                      NonRegularCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL not found",
+                                  "Art ArtIdx Config "},
+                      NonRegularCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      // The load is complete without VERDATA.MUL, as when the file is missing.
+                      NonRegularCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL not found",
+                                  "Art ArtIdx TileData Config "}),
     [](const auto& tc) { return std::string(tc.param.label); });
 #endif
 

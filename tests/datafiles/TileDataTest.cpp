@@ -77,6 +77,29 @@ TEST(TileRecordTest, NameRule) {
     EXPECT_EQ(r.Name(), "ab");
 }
 
+// Names as text: UTF-8 outside, Windows-1252 bytes in the record, 20 characters whatever their UTF-8 length.
+TEST(TileRecordTest, NameTextIsStoredInTheCodePage) {
+    TileRecord r;
+    ASSERT_TRUE(r.SetNameText("caf\u00e9 \u20ac5"));
+    EXPECT_EQ(r.Name(), "caf\xE9 \x80" "5");
+    EXPECT_EQ(r.NameText(), "caf\u00e9 \u20ac5");
+
+    const std::string twenty = [] {
+        std::string s;
+        for (int i = 0; i < 20; ++i) s += "\u00e9";  // 40 bytes of UTF-8
+        return s;
+    }();
+    ASSERT_TRUE(r.SetNameText(twenty));
+    EXPECT_EQ(r.Name(), std::string(20, '\xE9'));
+    EXPECT_EQ(r.NameText(), twenty);
+
+    r.SetName("kept");
+    for (const std::string& refused : {twenty + "e", std::string("\u4e00"), std::string("a\0b", 3), std::string("\xE9")}) {
+        EXPECT_FALSE(r.SetNameText(refused)) << refused;
+        EXPECT_EQ(r.Name(), "kept");
+    }
+}
+
 class ScanTest : public ::testing::TestWithParam<std::tuple<std::int32_t, std::size_t>> {};
 
 TEST_P(ScanTest, VisitsEveryWholeRecordInOrder) {

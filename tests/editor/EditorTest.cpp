@@ -111,6 +111,7 @@ private slots:
     void saveWritesExactlyTheRecord();
     void saveFailuresKeepTheEditor();
     void cancelAndEscape();
+    void namesInTheCodePage();
 
     void vdest_data();
     void vdest();
@@ -200,7 +201,15 @@ void EditorTest::ClickCell(int row, int column, Qt::MouseButton button) {
 void EditorTest::Type(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+        } else {
+            // A key of a keyboard layout beyond ASCII: no key code of its own, only its text.
+            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 // The whole text in one change, as a paste over the selection gives it.
@@ -708,6 +717,14 @@ void EditorTest::rangeChecks_data() {
     QTest::newRow("hue 300") << "kleur" << "300" << "0" << false << false;
     QTest::newRow("21st character") << "naam" << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrst" << true << false;
     QTest::newRow("name back to loaded") << "naam" << "tile 9" << "tile 9" << false << false;
+    // Names are Windows-1252 text: 20 characters whatever their UTF-8 length; a character
+    // the code page cannot hold is refused like any invalid entry.
+    const QString e21 = QString(QChar(0xE9)).repeated(21);
+    QTest::newRow("21st \u00e9") << "naam" << e21 << e21.left(20) << true << false;
+    QTest::newRow("\u00e9 and \u20ac") << "naam" << QString::fromUtf8("caf\u00e9 \u20ac") << QString::fromUtf8("caf\u00e9 \u20ac")
+                                    << true << false;
+    QTest::newRow("outside the code page") << "naam" << QString::fromUtf8("oak \u4e00") << "tile 9" << false << false;
+    QTest::newRow("pasted outside the code page") << "naam" << QString::fromUtf8("\u0101") << "tile 9" << false << true;
 }
 
 void EditorTest::rangeChecks() {
@@ -1061,6 +1078,45 @@ void EditorTest::clipboardAndBitmapFiles() {
     QVERIFY(FileExists(dir->Folder() + "tile.dat"));
     QCOMPARE(Picture().Format(), PixelFormat::Bits24);
     QVERIFY(messages.messages.empty());
+}
+
+void EditorTest::namesInTheCodePage() {
+    WriteDataSet();
+    // Tile 9 named in code page bytes: \u00e9, the euro sign and the five bytes the code page leaves undefined.
+    const std::string stored = "caf\xE9 \x80\x81\x8D\x8F\x90\x9D";
+    const auto at = static_cast<std::size_t>(TileRecordOffset(9)) + 17;
+    const auto nameBytes = [at] {
+        const Bytes file = ReadFileBytes("TILEDATA.MUL");
+        return std::string(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 20));
+    };
+    Bytes file = ReadFileBytes("TILEDATA.MUL");
+    std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(at), 20, std::uint8_t{0});
+    std::copy(stored.begin(), stored.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    WriteFileBytes("TILEDATA.MUL", file);
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+
+    const QString shown = QString::fromUtf8("caf\u00e9 \u20ac\u0081\u008d\u008f\u0090\u009d");
+    QCOMPARE(form->TileList().Cell(2, 9), shown);
+    ClickCell(9);
+    QCOMPARE(form->naam->text(), shown);
+    QVERIFY(!EditorButtonsEnabled());
+
+    // Saving another field writes the name back byte for byte.
+    Type(form->gewicht, "7");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QVERIFY(messages.messages.empty());
+    QCOMPARE(nameBytes(), stored + std::string(20 - stored.size(), '\0'));
+
+    // A typed name is saved as its code page bytes, one a character, never as "?".
+    const QString typed = QString::fromUtf8("\u00e9p\u00e9e \u20ac");
+    Type(form->naam, typed);
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QVERIFY(messages.messages.empty());
+    QCOMPARE(nameBytes(), std::string("\xE9p\xE9" "e \x80") + std::string(14, '\0'));
+    QCOMPARE(form->TileList().Cell(2, 9), typed);
+    ClickCell(10);
+    ClickCell(9);
+    QCOMPARE(form->naam->text(), typed);
 }
 
 // The full demo set: every row, the marks and the tiles a user should be able to see.
