@@ -24,7 +24,9 @@ struct LoadSinks {
     std::function<void(std::int32_t)> markTile;                       // "*" in column 0
 };
 
-// Steps 1 to 8 of the load, reading fileloc.cfg from the working directory.
+// The whole load, reading fileloc.cfg from the working directory: it stops at the
+// first file that cannot be opened, except VERDATA.MUL, whose absence still
+// completes the load.
 LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks);
 
 }  // namespace tess

@@ -22,8 +22,8 @@ constexpr std::int64_t kBlockHeaderSize = 4;
 constexpr std::size_t kFlagsAt = 0, kWeightAt = 4, kLayerAt = 5, kOpaque6At = 6, kClassAt = 9, kGumpAt = 10,
                       kOpaque12At = 12, kHueAt = 13, kOpaque14At = 14, kHeightAt = 16, kNameAt = 17;
 
-// The three seeks of the original reader: to the first record, 37*N on, then past
-// the N div 32 block headers in between.
+// Positions f at record N in three relative seeks: to the first record, 37*N on,
+// then past the N div 32 block headers in between.
 bool SeekToRecord(std::FILE* f, std::int32_t n) {
     return SeekFile(f, kFirstTileRecord, SEEK_SET) &&
            SeekFile(f, static_cast<std::int64_t>(kTileRecordSize) * n, SEEK_CUR) &&

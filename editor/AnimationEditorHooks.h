@@ -15,8 +15,9 @@ public:
 
     // SpeedButton2: load animdata.mul and the animation entries of VERDATA.MUL.
     virtual void LoadAnimations() = 0;
-    // Step 6 of the selection: clear the editor, stop the preview, disable sAnim and
-    // enable lAnim when `numberText` (column 1 of the selected row) is an animated tile.
+    // Run by every selection before the picture is shown: clear the editor, stop the
+    // preview, disable sAnim and enable lAnim when `numberText` (column 1 of the
+    // selected row) is an animated tile.
     virtual void OnTileSelected(std::int32_t row, const QString& numberText) = 0;
     // Whether the row whose column 1 reads `numberText` is painted yellow.
     virtual bool IsTileAnimated(const QString& numberText) const = 0;

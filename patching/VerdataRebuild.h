@@ -27,7 +27,7 @@ struct RebuildRequest {
     std::uint32_t blockId = 0;  // 0x4000 + tile for art, block number for animation
 };
 
-// Appends the bytes of state.PatchSourcePath as a new entry. Shows the system's
+// Appends the bytes of state.PatchSourcePath as a new entry. Shows its
 // messages, re-reads the index (calling mark for each patched tile) and clears
 // PatchPending in every case.
 //

@@ -165,7 +165,7 @@ struct FaultCase {
 
 class WriteTileFaultTest : public WriteTileRecordTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(WriteTileFaultTest, ReportsAndLeavesTheHandleAsSpecified) {
+TEST_P(WriteTileFaultTest, ReportsEachFaultWithItsResultAndHandleState) {
     const FaultCase& c = GetParam();
     FaultyFileOps ops;
     ops.FailAt(c.op, c.call, false);
