@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "datafiles/ProgramState.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
@@ -108,15 +108,15 @@ EncodeError EncodeStaticArtRecord(Bitmap& picture, std::vector<std::uint8_t>& ou
     if (!starts) return EncodeError::TooLarge;
 
     out.reserve(8 + 2 * height + 4 * runs.size() + 2 * pixels.size());
-    AppendU32(out, kRecordHeader);
-    AppendU16(out, static_cast<std::uint32_t>(picture.Width()));
-    AppendU16(out, static_cast<std::uint32_t>(picture.Height()));
-    for (std::uint16_t s : *starts) AppendU16(out, s);
+    AppendU32LE(out, kRecordHeader);
+    AppendU16LE(out, static_cast<std::uint32_t>(picture.Width()));
+    AppendU16LE(out, static_cast<std::uint32_t>(picture.Height()));
+    for (std::uint16_t s : *starts) AppendU16LE(out, s);
     std::size_t next = 0;
     for (const Run& run : runs) {
-        AppendU16(out, run.skip);
-        AppendU16(out, run.count);
-        for (std::size_t j = 0; j < run.count; ++j) AppendU16(out, pixels[next++]);
+        AppendU16LE(out, run.skip);
+        AppendU16LE(out, run.count);
+        for (std::size_t j = 0; j < run.count; ++j) AppendU16LE(out, pixels[next++]);
     }
     return EncodeError::None;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "datafiles/ArtRuns.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "platform/Messages.h"
 
@@ -43,9 +43,9 @@ void DrawRun(Bitmap& target, int x, int y, const std::uint8_t* run, int count, C
     const std::uint8_t* src = run + 2 * static_cast<std::ptrdiff_t>(from - x);
     if (target.Format() == PixelFormat::Bits15) {
         std::uint32_t* row = target.Raw().data() + static_cast<std::ptrdiff_t>(y) * target.Width();
-        for (int i = from; i < to; ++i, src += 2) row[i] = LoadU16(src) & 0x7FFFu;
+        for (int i = from; i < to; ++i, src += 2) row[i] = LoadU16LE(src) & 0x7FFFu;
     } else {
-        for (int i = from; i < to; ++i, src += 2) target.SetPixel(i, y, colour(LoadU16(src)));
+        for (int i = from; i < to; ++i, src += 2) target.SetPixel(i, y, colour(LoadU16LE(src)));
     }
 }
 
@@ -58,8 +58,8 @@ RunStatus DrawLine(std::FILE* f, int y, int width, Bitmap& target, RunRules rule
     for (;;) {
         std::uint8_t head[4];  // skip, count: both signed 16-bit
         if (!ReadExact(f, head, sizeof head)) return RunStatus::Truncated;
-        const std::int16_t skip = LoadI16(head);
-        const std::int16_t count = LoadI16(head + 2);
+        const std::int16_t skip = LoadI16LE(head);
+        const std::int16_t count = LoadI16LE(head + 2);
         if (rules == RunRules::CappedRuns && (skip > kMaxVerdataRun || count > kMaxVerdataRun)) return RunStatus::RunTooLong;
         words += 2 + std::max<std::int64_t>(count, 0);
         if (words > kMaxLineWords) return RunStatus::LineTooLong;
@@ -138,8 +138,8 @@ ArtRecordSize ReadArtRecordSize(std::FILE* f) {
     const auto tableStart = TellFile(f);
     if (!tableStart) return size;
     size.read = true;
-    size.width = LoadI16(b);
-    size.height = LoadI16(b + 2);
+    size.width = LoadI16LE(b);
+    size.height = LoadI16LE(b + 2);
     size.tableStart = *tableStart;
     return size;
 }
@@ -158,7 +158,7 @@ RunStatus DrawArtLines(std::FILE* f, const ArtRecordSize& size, Bitmap& target, 
     for (int y = 0; y < size.height; ++y) {
         if (static_cast<std::size_t>(y) >= tableLines) return RunStatus::Truncated;
         // lineStart is signed: a line 32768 words or more into the run data cannot be reached.
-        const std::int16_t lineStart = LoadI16(table.data() + 2 * y);
+        const std::int16_t lineStart = LoadI16LE(table.data() + 2 * y);
         if (!SeekFile(f, runData + 2 * static_cast<std::int64_t>(lineStart))) return RunStatus::Truncated;
         switch (const RunStatus line = DrawLine(f, y, size.width, target, rules, colour, pixels)) {
             case RunStatus::Done: break;
@@ -185,7 +185,7 @@ void FinishFrame(ProgramState& state, Bitmap&& canvas) {
 bool ReadArtIndexEntry(ProgramState& state, std::int32_t n) {
     std::FILE* f = state.Files.ArtIdx.get();
     const std::int64_t at = kStaticArtIndexStart + static_cast<std::int64_t>(kArtIndexEntrySize) * n;
-    const auto offset = SeekFile(f, at) ? ReadI32(f) : std::nullopt;
+    const auto offset = SeekFile(f, at) ? ReadI32LE(f) : std::nullopt;
     state.ArtOffsetValid = offset.has_value();
     if (offset) state.ArtOffset = *offset;
     return state.ArtOffsetValid;
@@ -198,7 +198,7 @@ void ShowArtPicture(ProgramState& state) {
     if (!DrawsToFrame(state)) ResetPicture(state);
     // No index entry, or an offset outside ART.MUL: nothing to show and no message.
     if (!SeekArtRecord(state)) return;
-    const auto header = ReadU32(state.Files.Art.get());
+    const auto header = ReadU32LE(state.Files.Art.get());
     if (!header) return;
     if (*header != 0) DecodeStaticArt(state);
     else if (quelmont) DecodeDiamondTile(state);

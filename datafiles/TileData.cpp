@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "platform/Messages.h"
 
@@ -52,12 +52,12 @@ void TileRecord::SetName(const std::string& text) {
 TileRecord TileRecord::FromBytes(std::span<const std::uint8_t, kTileRecordSize> bytes) {
     const std::uint8_t* b = bytes.data();
     TileRecord r;
-    r.flags = LoadU32(b + kFlagsAt);
+    r.flags = LoadU32LE(b + kFlagsAt);
     r.weight = b[kWeightAt];
     r.layer = b[kLayerAt];
     std::copy_n(b + kOpaque6At, r.opaque6.size(), r.opaque6.begin());
     r.tileClass = b[kClassAt];
-    r.gump = LoadU16(b + kGumpAt);
+    r.gump = LoadU16LE(b + kGumpAt);
     r.opaque12 = b[kOpaque12At];
     r.hue = b[kHueAt];
     std::copy_n(b + kOpaque14At, r.opaque14.size(), r.opaque14.begin());
@@ -69,12 +69,12 @@ TileRecord TileRecord::FromBytes(std::span<const std::uint8_t, kTileRecordSize> 
 std::array<std::uint8_t, kTileRecordSize> TileRecord::ToBytes() const {
     std::array<std::uint8_t, kTileRecordSize> out{};
     std::uint8_t* b = out.data();
-    StoreU32(b + kFlagsAt, flags);
+    StoreU32LE(b + kFlagsAt, flags);
     b[kWeightAt] = weight;
     b[kLayerAt] = layer;
     std::copy(opaque6.begin(), opaque6.end(), b + kOpaque6At);
     b[kClassAt] = tileClass;
-    StoreU16(b + kGumpAt, gump);
+    StoreU16LE(b + kGumpAt, gump);
     b[kOpaque12At] = opaque12;
     b[kHueAt] = hue;
     std::copy(opaque14.begin(), opaque14.end(), b + kOpaque14At);

@@ -5,7 +5,7 @@
 
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ArtRuns.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "platform/Messages.h"
 
@@ -18,14 +18,14 @@ constexpr std::int32_t kLastTileRow = 16384;  // the tile list has rows 0..16384
 constexpr std::size_t kEntriesPerRead = 256;
 
 VerdataEntry EntryFromBytes(const std::uint8_t* b) {
-    return {LoadU32(b), LoadU32(b + 4), LoadU32(b + 8), LoadU32(b + 12), LoadU32(b + 16)};
+    return {LoadU32LE(b), LoadU32LE(b + 4), LoadU32LE(b + 8), LoadU32LE(b + 12), LoadU32LE(b + 16)};
 }
 
 }  // namespace
 
 std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f) {
     if (!SeekFile(f, 0)) return std::nullopt;
-    const auto count = ReadI32(f);
+    const auto count = ReadI32LE(f);
     if (!count) return std::nullopt;
 
     VerdataIndex index;

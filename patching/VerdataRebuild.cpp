@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "platform/FileOps.h"
@@ -49,17 +49,17 @@ struct OldVerdata {
 };
 
 void StoreEntry(std::uint8_t* p, const VerdataEntry& e) {
-    StoreU32(p, e.fileId);
-    StoreU32(p + 4, e.blockId);
-    StoreU32(p + 8, e.offset);
-    StoreU32(p + 12, e.length);
-    StoreU32(p + 16, e.extra);
+    StoreU32LE(p, e.fileId);
+    StoreU32LE(p + 4, e.blockId);
+    StoreU32LE(p + 8, e.offset);
+    StoreU32LE(p + 12, e.length);
+    StoreU32LE(p + 16, e.extra);
 }
 
 // The new index: count + 1, the old entries moved 20 bytes on with their data, the new one.
 std::vector<std::uint8_t> NewIndex(const std::vector<VerdataEntry>& old, const VerdataEntry& added) {
     std::vector<std::uint8_t> bytes(kCountSize + kVerdataEntrySize * (old.size() + 1));
-    StoreU32(bytes.data(), static_cast<std::uint32_t>(old.size() + 1));
+    StoreU32LE(bytes.data(), static_cast<std::uint32_t>(old.size() + 1));
     std::uint8_t* p = bytes.data() + kCountSize;
     for (VerdataEntry e : old) {
         e.offset += kVerdataEntrySize;
@@ -125,7 +125,7 @@ private:
         const std::optional<std::int64_t> size = StreamSize(f);
         if (!size || !SeekFile(f, 0)) return std::nullopt;
         // The entries reader counts a negative count as 0; such an index is not ours to grow.
-        const std::optional<std::int32_t> count = ReadI32(f);
+        const std::optional<std::int32_t> count = ReadI32LE(f);
         if (!count || *count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * *count > *size) return std::nullopt;
         std::optional<VerdataIndex> index = ReadVerdataEntries(f);
         if (!index || !index->complete) return std::nullopt;

@@ -13,7 +13,7 @@
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/TileData.h"
 #include "datafiles/Verdata.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "platform/FileHandle.h"
 #include "sample/SampleArt.h"
 
@@ -425,9 +425,9 @@ ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progr
     for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
         if (progress && tile % 256 == 0) progress(tile, kTileCount);
         if (tile >= kFirstUnusedTile) {
-            AppendU32(files.index, 0xFFFFFFFF);
-            AppendU32(files.index, 0xFFFFFFFF);
-            AppendU32(files.index, 0);
+            AppendU32LE(files.index, 0xFFFFFFFF);
+            AppendU32LE(files.index, 0xFFFFFFFF);
+            AppendU32LE(files.index, 0);
             continue;
         }
         Bytes record;
@@ -438,9 +438,9 @@ ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progr
         } else {
             record = encoding.Record(tile, PictureOf(tile));
         }
-        AppendU32(files.index, static_cast<std::uint32_t>(files.art.size()));
-        AppendU32(files.index, static_cast<std::uint32_t>(record.size()));
-        AppendU32(files.index, 0);
+        AppendU32LE(files.index, static_cast<std::uint32_t>(files.art.size()));
+        AppendU32LE(files.index, static_cast<std::uint32_t>(record.size()));
+        AppendU32LE(files.index, 0);
         files.art.insert(files.art.end(), record.begin(), record.end());
     }
     return files;
@@ -453,7 +453,7 @@ Bytes BuildTileData() {
     out.reserve(static_cast<std::size_t>(TileRecordOffset(kTileCount)));
     for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
         if (tile % kRecordsPerBlock == 0)
-            AppendU32(out, static_cast<std::uint32_t>(tile / kRecordsPerBlock));  // block header, never read
+            AppendU32LE(out, static_cast<std::uint32_t>(tile / kRecordsPerBlock));  // block header, never read
         const auto bytes = RecordOf(tile).ToBytes();
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
@@ -527,14 +527,14 @@ Bytes BuildVerdata(const Bytes& animData, Encoding& encoding) {
     animPatch(kBallTile, Offsets(0, 8), 1);  // the later entry for the block wins
 
     Bytes out;
-    AppendU32(out, static_cast<std::uint32_t>(patches.size()));
+    AppendU32LE(out, static_cast<std::uint32_t>(patches.size()));
     std::uint32_t offset = 4 + static_cast<std::uint32_t>(patches.size()) * kVerdataEntrySize;
     for (const Patch& p : patches) {
-        AppendU32(out, p.fileId);
-        AppendU32(out, p.blockId);
-        AppendU32(out, offset);
-        AppendU32(out, static_cast<std::uint32_t>(p.data.size()));
-        AppendU32(out, 1);
+        AppendU32LE(out, p.fileId);
+        AppendU32LE(out, p.blockId);
+        AppendU32LE(out, offset);
+        AppendU32LE(out, static_cast<std::uint32_t>(p.data.size()));
+        AppendU32LE(out, 1);
         offset += static_cast<std::uint32_t>(p.data.size());
     }
     for (const Patch& p : patches) out.insert(out.end(), p.data.begin(), p.data.end());

@@ -20,7 +20,7 @@
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
 #include "patching/VerdataRebuild.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 #include "platform/ParseInt.h"
@@ -255,7 +255,7 @@ bool IsArtRecordFile(const std::string& path) {
         Report("cannot open " + path);
         return false;
     }
-    const auto header = ReadU32(f.get());
+    const auto header = ReadU32LE(f.get());
     const ArtRecordSize size = header && *header != 0 ? ReadArtRecordSize(f.get()) : ArtRecordSize{};
     bool ok = size.read && size.width >= 0 && size.height >= 1 && size.width <= kMaxRecordSize && size.height <= kMaxRecordSize;
     if (ok) {

@@ -13,7 +13,7 @@
 #include "animation/AnimData.h"
 #include "datafiles/ConfigFile.h"
 #include "datafiles/Verdata.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "programs/tessarol-cli/CliSession.h"
 
 namespace tess::cli {
