@@ -48,25 +48,20 @@ struct OldVerdata {
     std::vector<VerdataEntry> entries;
 };
 
-void StoreEntry(std::uint8_t* p, const VerdataEntry& e) {
-    StoreU32LE(p, e.fileId);
-    StoreU32LE(p + 4, e.blockId);
-    StoreU32LE(p + 8, e.offset);
-    StoreU32LE(p + 12, e.length);
-    StoreU32LE(p + 16, e.extra);
-}
-
 // The new index: count + 1, the old entries moved 20 bytes on with their data, the new one.
 std::vector<std::uint8_t> NewIndex(const std::vector<VerdataEntry>& old, const VerdataEntry& added) {
-    std::vector<std::uint8_t> bytes(kCountSize + kVerdataEntrySize * (old.size() + 1));
-    StoreU32LE(bytes.data(), static_cast<std::uint32_t>(old.size() + 1));
-    std::uint8_t* p = bytes.data() + kCountSize;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(kCountSize + kVerdataEntrySize * (old.size() + 1));
+    AppendU32LE(bytes, static_cast<std::uint32_t>(old.size() + 1));
+    const auto append = [&bytes](const VerdataEntry& e) {
+        const auto entry = e.ToBytes();
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    };
     for (VerdataEntry e : old) {
         e.offset += kVerdataEntrySize;
-        StoreEntry(p, e);
-        p += kVerdataEntrySize;
+        append(e);
     }
-    StoreEntry(p, added);
+    append(added);
     return bytes;
 }
 

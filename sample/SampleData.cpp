@@ -530,12 +530,10 @@ Bytes BuildVerdata(const Bytes& animData, Encoding& encoding) {
     AppendU32LE(out, static_cast<std::uint32_t>(patches.size()));
     std::uint32_t offset = 4 + static_cast<std::uint32_t>(patches.size()) * kVerdataEntrySize;
     for (const Patch& p : patches) {
-        AppendU32LE(out, p.fileId);
-        AppendU32LE(out, p.blockId);
-        AppendU32LE(out, offset);
-        AppendU32LE(out, static_cast<std::uint32_t>(p.data.size()));
-        AppendU32LE(out, 1);
-        offset += static_cast<std::uint32_t>(p.data.size());
+        const auto length = static_cast<std::uint32_t>(p.data.size());
+        const auto entry = VerdataEntry{p.fileId, p.blockId, offset, length, 1}.ToBytes();
+        out.insert(out.end(), entry.begin(), entry.end());
+        offset += length;
     }
     for (const Patch& p : patches) out.insert(out.end(), p.data.begin(), p.data.end());
     return out;
