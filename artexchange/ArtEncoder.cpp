@@ -30,15 +30,6 @@ constexpr const char* kCannotWriteFile = "cannot write file; nothing was saved";
 
 bool IsTransparent(std::uint32_t colour) { return colour == kBlack || colour == kWhite; }
 
-// Pixel16: the top five bits of red in bits 10-14, green in 5-9, blue in 0-4.
-std::uint16_t ToPixel16(std::uint32_t colour) {
-    const std::uint32_t r = (colour & 0xFF) >> 3;
-    const std::uint32_t g = ((colour >> 8) & 0xFF) >> 3;
-    const std::uint32_t b = ((colour >> 16) & 0xFF) >> 3;
-    return static_cast<std::uint16_t>((r << 10) | (g << 5) | b);
-}
-
-
 // Every run and marker of the picture in file order, and its opaque pixels in file order.
 void CollectRuns(const Bitmap& picture, std::vector<Run>& runs, std::vector<std::uint16_t>& pixels) {
     const std::vector<std::uint32_t>& raw = picture.Raw();  // 24 bits: red + 256*green + 65536*blue
@@ -49,7 +40,7 @@ void CollectRuns(const Bitmap& picture, std::vector<Run>& runs, std::vector<std:
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint32_t colour = raw[y * width + x];
             if (!IsTransparent(colour)) {
-                pixels.push_back(ToPixel16(colour));
+                pixels.push_back(PackPixel16(colour));
                 ++run.count;
                 inRun = true;
             } else if (!inRun) {

@@ -24,14 +24,6 @@ constexpr int kFrameHeight = 100;
 constexpr int kDiamondRows = 44;
 constexpr int kDiamondPixels = 1012;
 
-std::uint32_t Channel5(std::uint16_t pixel, int shift) { return (pixel >> shift) & 31u; }
-
-// Pixel16 keeps red in bits 10-14, green in 5-9, blue in 0-4.
-template <typename Widen>
-std::uint32_t ColourOfPixel(std::uint16_t pixel, Widen widen) {
-    return Rgb(widen(Channel5(pixel, 10)), widen(Channel5(pixel, 5)), widen(Channel5(pixel, 0)));
-}
-
 // Writes count Pixel16 values (little-endian in run) from (x, y) rightwards;
 // values outside the target are dropped. A 15-bit target stores v*255/31 and
 // v*8 alike as the 5-bit value v, so the Pixel16's low 15 bits go in directly.
@@ -124,11 +116,11 @@ void DecodeStaticArtStaticOnly(ProgramState& state) {
 }  // namespace
 
 std::uint32_t ArtColour(std::uint16_t pixel) {
-    return ColourOfPixel(pixel, [](std::uint32_t v) { return v * 255 / 31; });
+    return UnpackPixel16(pixel, [](std::uint32_t v) { return v * 255 / 31; });
 }
 
 std::uint32_t VerdataColour(std::uint16_t pixel) {
-    return ColourOfPixel(pixel, [](std::uint32_t v) { return v * 8; });
+    return UnpackPixel16(pixel, [](std::uint32_t v) { return v * 8; });
 }
 
 ArtRecordSize ReadArtRecordSize(std::FILE* f) {
