@@ -7,13 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "datafiles/StaticTiles.h"
+
 namespace tess {
 
 inline constexpr std::size_t kAnimBlockSize = 548;
 inline constexpr std::size_t kAnimBlockHeaderSize = 4;
 inline constexpr std::size_t kAnimRecordSize = 68;
 inline constexpr std::size_t kAnimRecordsPerBlock = 8;
-inline constexpr std::size_t kAnimBlockCount = 2048;  // the blocks of static tiles 0 to 16383
+inline constexpr std::size_t kAnimBlockCount = kStaticTileCount / kAnimRecordsPerBlock;  // 2048
 
 // Field offsets within a record.
 inline constexpr std::size_t kAnimFrameOffsets = 0;  // 64 x signed 8-bit

@@ -7,13 +7,13 @@
 #include "datafiles/ArtRuns.h"
 #include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
+#include "datafiles/StaticTiles.h"
 #include "platform/Messages.h"
 
 namespace tess {
 
 namespace {
 
-constexpr std::int32_t kLastTileRow = 16384;  // the tile list has rows 0..16384
 // Entries are read in batches; the count in the file decides nothing about memory.
 constexpr std::size_t kEntriesPerRead = 256;
 

@@ -110,7 +110,7 @@ int RunScreenshot(const ScreenshotRequest& request, const tess::FormDescription&
     if (request.select) {
         row = *request.select;
     } else {
-        while (row < tess::TileListModel::kLastRow && !list.IsMarked(row)) ++row;
+        while (row < tess::kLastTileRow && !list.IsMarked(row)) ++row;
         if (!list.IsMarked(row)) row = 0;
     }
     Form1.Edit1->setText(QString::number(row));

@@ -259,7 +259,7 @@ void TForm1::Edit1KeyDown() {
     const std::int32_t n = std::max(ParsedOr(Edit1, 0), 0);
     // Column first, then row: each is a move of the current cell of its own.
     StringGrid1->MoveCurrent(0, StringGrid1->CurrentRow());
-    if (n > TileListModel::kLastRow) {
+    if (n > kLastTileRow) {
         messages_.ShowPlatformError("Grid index out of range");
         return;
     }

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/StaticTiles.h"
+
 namespace tess {
 
 class TileListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kRows = 16385;
     static constexpr int kColumns = 3;
-    static constexpr int kLastRow = kRows - 1;
 
     explicit TileListModel(QObject* parent = nullptr);
 
@@ -51,7 +51,7 @@ private:
         std::uint8_t nameLength = 0;
         std::array<char, 20> name{};
     };
-    bool Valid(int row) const { return row >= 0 && row < kRows; }
+    bool Valid(int row) const { return row >= 0 && row < kTileRowCount; }
     void CellChanged(int column, int row);
 
     std::vector<Row> rows_;

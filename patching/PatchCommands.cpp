@@ -4,6 +4,7 @@
 
 #include "artexchange/ArtEncoder.h"
 #include "datafiles/ProgramState.h"
+#include "datafiles/StaticTiles.h"
 #include "datafiles/Verdata.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
@@ -14,7 +15,6 @@ namespace tess {
 
 namespace {
 
-constexpr std::int32_t kLastDestination = 16384;
 constexpr const char* kStagingName = "mirtoc.dat";
 
 // Passes the save dialog through and notes whether the user chose a file, which
@@ -58,7 +58,7 @@ PopupStates PopupMenu1Popup(const Bitmap& picture, bool clipboardHasBitmap) {
 
 std::optional<std::int32_t> DestinationTile(std::string_view vdestText) {
     const std::optional<std::int32_t> value = ParseInteger(vdestText);
-    if (!value || *value < 0 || *value > kLastDestination) return std::nullopt;
+    if (!value || *value < 0 || *value > kLastTileRow) return std::nullopt;
     return value;
 }
 

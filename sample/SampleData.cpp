@@ -11,6 +11,7 @@
 #include "animation/AnimData.h"
 #include "artexchange/ArtEncoder.h"
 #include "datafiles/ArtDecoder.h"
+#include "datafiles/StaticTiles.h"
 #include "datafiles/TileData.h"
 #include "datafiles/Verdata.h"
 #include "platform/LittleEndian.h"
@@ -420,10 +421,10 @@ struct ArtFiles {
 ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progress) {
     ArtFiles files;
     files.index.assign(static_cast<std::size_t>(kStaticArtIndexStart), 0xFF);  // entries never read
-    files.index.reserve(files.index.size() + static_cast<std::size_t>(kTileCount) * kArtIndexEntrySize);
+    files.index.reserve(files.index.size() + static_cast<std::size_t>(kStaticTileCount) * kArtIndexEntrySize);
     files.art.reserve(48u << 20);
-    for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
-        if (progress && tile % 256 == 0) progress(tile, kTileCount);
+    for (std::int32_t tile = 0; tile < kStaticTileCount; ++tile) {
+        if (progress && tile % 256 == 0) progress(tile, kStaticTileCount);
         if (tile >= kFirstUnusedTile) {
             AppendU32LE(files.index, 0xFFFFFFFF);
             AppendU32LE(files.index, 0xFFFFFFFF);
@@ -450,8 +451,8 @@ ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progr
 
 Bytes BuildTileData() {
     Bytes out(static_cast<std::size_t>(kStaticSectionStart), 0);
-    out.reserve(static_cast<std::size_t>(TileRecordOffset(kTileCount)));
-    for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
+    out.reserve(static_cast<std::size_t>(TileRecordOffset(kStaticTileCount)));
+    for (std::int32_t tile = 0; tile < kStaticTileCount; ++tile) {
         if (tile % kRecordsPerBlock == 0)
             AppendU32LE(out, static_cast<std::uint32_t>(tile / kRecordsPerBlock));  // block header, never read
         const auto bytes = RecordOf(tile).ToBytes();

@@ -52,7 +52,7 @@ std::string ExtensionOf(const std::string& path) { return Lower(std::filesystem:
 // A tile number of the tile list, 0 to 16384.
 std::optional<std::int32_t> ParseRow(const std::string& text) {
     const auto n = ParseInteger(text);
-    if (!n || *n < 0 || *n >= kRows) return std::nullopt;
+    if (!n || *n < 0 || *n >= kTileRowCount) return std::nullopt;
     return n;
 }
 
@@ -185,8 +185,8 @@ int ExportAll(const std::string& dir, const ExportOptions& o) {
     const std::filesystem::path folder(dir);
     s.messages.quiet = true;  // a message of one tile counts it as without a picture
     int written = 0, without = 0;
-    Progress progress("exporting", kRows);
-    for (std::int32_t n = 0; n < kRows; ++n) {
+    Progress progress("exporting", kTileRowCount);
+    for (std::int32_t n = 0; n < kTileRowCount; ++n) {
         progress.Step(n + 1);
         if (ShowTile(s, n, o.from) != Shown::Picture) {
             ++without;

@@ -86,7 +86,7 @@ int RunInfo(Args args) {
         out.AddNull("verdata");
     }
     std::string rows;
-    for (std::int32_t row = 0; row < kRows; ++row) {
+    for (std::int32_t row = 0; row < kTileRowCount; ++row) {
         if (!s.Marked(row)) continue;
         if (!rows.empty()) rows += ',';
         rows += std::to_string(row);

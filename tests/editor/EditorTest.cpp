@@ -1069,8 +1069,8 @@ void EditorTest::demoDataSet() {
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     QVERIFY(messages.messages.empty());
     const TileListModel& list = form->TileList();
-    QCOMPARE(list.Cell(1, sample::kTileCount - 1), QString::number(sample::kTileCount - 1));
-    QCOMPARE(list.Cell(1, sample::kTileCount), QString());
+    QCOMPARE(list.Cell(1, kStaticTileCount - 1), QString::number(kStaticTileCount - 1));
+    QCOMPARE(list.Cell(1, kStaticTileCount), QString());
     QCOMPARE(list.Cell(2, sample::kTwentyCharacterName).size(), 20);
     for (std::int32_t tile : sample::kArtPatchedTiles) QVERIFY(list.IsMarked(tile));
     QVERIFY(list.IsMarked(sample::kTileDataPatchedTile));
