@@ -19,6 +19,13 @@ inline constexpr std::int64_t kFirstTileRecord = 428036;
 inline constexpr int kTileRecordSize = 37;
 inline constexpr int kRecordsPerBlock = 32;
 
+// What the property editor and `tile --set` accept: a name of at most 20 characters
+// (all of `name`), and numbers up to the width of their field: 255 for weight,
+// layer, height, class and hue, 65535 for gump.
+inline constexpr int kTileNameLength = 20;
+inline constexpr std::int32_t kMaxByteField = 255;
+inline constexpr std::int32_t kMaxGump = 65535;
+
 struct TileRecord {
     std::uint32_t flags = 0;        // bit i: bit (i mod 8) of byte (i div 8)
     std::uint8_t weight = 0;
@@ -30,7 +37,7 @@ struct TileRecord {
     std::uint8_t hue = 0;
     std::array<std::uint8_t, 2> opaque14{};
     std::uint8_t height = 0;
-    std::array<char, 20> name{};    // not terminated when all 20 are used
+    std::array<char, kTileNameLength> name{};  // not terminated when all 20 are used
 
     // The characters before the first zero byte, at most 20.
     std::string Name() const;

@@ -354,7 +354,7 @@ void TForm1::LoadTile(std::int32_t n) {
 void TForm1::CheckTileChange() {
     if (!state_.Files.TileData.IsOpen()) return;
     // Each setText below runs this check again, nested; the outer run ends last and decides the buttons.
-    if (naam->text().size() > 20) naam->setText(naam->text().left(20));
+    if (naam->text().size() > kTileNameLength) naam->setText(naam->text().left(kTileNameLength));
     const TileRecord& loaded = state_.LoadedTile;
     struct RangeCheck {
         QLineEdit* edit;
@@ -362,8 +362,9 @@ void TForm1::CheckTileChange() {
         int loadedValue;
     };
     const RangeCheck checks[] = {
-        {gewicht, 255, loaded.weight}, {hoogte, 255, loaded.height}, {gump, 65535, loaded.gump},
-        {laag, 255, loaded.layer},     {kleur, 255, loaded.hue},     {klasse, 255, loaded.tileClass},
+        {gewicht, kMaxByteField, loaded.weight}, {hoogte, kMaxByteField, loaded.height},
+        {gump, kMaxGump, loaded.gump},           {laag, kMaxByteField, loaded.layer},
+        {kleur, kMaxByteField, loaded.hue},      {klasse, kMaxByteField, loaded.tileClass},
     };
     const std::size_t count = form_.program == Program::Tessarol ? std::size(checks) : 4;
     for (std::size_t i = 0; i < count; ++i) {
@@ -403,7 +404,7 @@ void TForm1::BitBtn1Click() {
     record.layer = static_cast<std::uint8_t>(ParsedOr(laag, loaded.layer));
     record.height = static_cast<std::uint8_t>(ParsedOr(hoogte, loaded.height));
     record.gump = static_cast<std::uint16_t>(ParsedOr(gump, loaded.gump));
-    const QString name = naam->text().left(20);
+    const QString name = naam->text().left(kTileNameLength);
     record.SetName(name.toLatin1().toStdString());
     if (WriteTileRecord(state_, state_.SelectedTile, record) != TileWriteResult::Written) return;
     TileList().SetName(state_.SelectedTile, record.Name());

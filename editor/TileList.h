@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datafiles/StaticTiles.h"
+#include "datafiles/TileData.h"
 
 namespace tess {
 
@@ -49,7 +50,7 @@ private:
         bool mark = false;
         bool hasRecord = false;
         std::uint8_t nameLength = 0;
-        std::array<char, 20> name{};
+        std::array<char, kTileNameLength> name{};
     };
     bool Valid(int row) const { return row >= 0 && row < kTileRowCount; }
     void CellChanged(int column, int row);

@@ -47,8 +47,9 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
     if (eq == std::string::npos) return UsageError("--set takes FIELD=VALUE, not '" + assignment + "'");
     const std::string field = assignment.substr(0, eq), value = assignment.substr(eq + 1);
     if (field == "name") {
-        if (value.size() > 20) {
-            Report("name: '" + value + "' is longer than 20 characters; nothing was written");
+        if (value.size() > kTileNameLength) {
+            Report("name: '" + value + "' is longer than " + std::to_string(kTileNameLength) +
+                   " characters; nothing was written");
             return kFailed;
         }
         r.SetName(value);
@@ -63,7 +64,8 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
         r.flags = *flags;
         return kOk;
     }
-    static const std::map<std::string, std::int64_t> kLimits{{"weight", 255}, {"layer", 255}, {"gump", 65535}, {"height", 255}};
+    static const std::map<std::string, std::int64_t> kLimits{
+        {"weight", kMaxByteField}, {"layer", kMaxByteField}, {"gump", kMaxGump}, {"height", kMaxByteField}};
     const auto limit = kLimits.find(field);
     if (limit == kLimits.end()) return UsageError("unknown field '" + field + "' (name, flags, weight, layer, gump, height)");
     const auto v = ParseInteger(value);
