@@ -48,7 +48,11 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
         messages.Error("TILEDATA.MUL not found");
         return LoadResult::NoTileData;
     }
-    ScanTileRecords(state, sinks.fillTileRow);
+    // CurrentTile is the last record read, as after any read of one.
+    ScanTileRecords(files.TileData.get(), [&](std::int32_t n, const TileRecord& record) {
+        state.CurrentTile = record;
+        if (sinks.fillTileRow) sinks.fillTileRow(n, record);
+    });
     files.VerdataPath = ReadConfigLine(config);
     return ReadVerdataIndex(state, sinks.markTile) ? LoadResult::Complete : LoadResult::NoVerdata;
 }

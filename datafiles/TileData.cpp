@@ -1,4 +1,5 @@
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,21 +97,20 @@ std::int32_t TileRecordCount(std::int64_t fileSize) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool ReadTileRecord(ProgramState& state) {
+std::optional<TileRecord> ReadTileRecord(std::FILE* f) {
     std::array<std::uint8_t, kTileRecordSize> bytes;
     // One read of one 37-byte item; a partial record is no record.
-    std::FILE* f = state.Files.TileData.get();
-    if (f == nullptr || std::fread(bytes.data(), bytes.size(), 1, f) != 1) return false;
-    state.CurrentTile = TileRecord::FromBytes(bytes);
-    return true;
+    if (f == nullptr || std::fread(bytes.data(), bytes.size(), 1, f) != 1) return std::nullopt;
+    return TileRecord::FromBytes(bytes);
 }
 
-std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::int32_t, const TileRecord&)>& visit) {
-    std::FILE* f = state.Files.TileData.get();
+std::int32_t ScanTileRecords(std::FILE* f, const std::function<void(std::int32_t, const TileRecord&)>& visit) {
     if (!SeekFile(f, kFirstTileRecord)) return 0;
     std::int32_t n = 0;
-    while (n < std::numeric_limits<std::int32_t>::max() && ReadTileRecord(state)) {
-        if (visit) visit(n, state.CurrentTile);
+    while (n < std::numeric_limits<std::int32_t>::max()) {
+        const std::optional<TileRecord> record = ReadTileRecord(f);
+        if (!record) break;
+        if (visit) visit(n, *record);
         // The header of the next block is skipped, never read.
         if ((n + 1) % kRecordsPerBlock == 0 && !SeekFile(f, kBlockHeaderSize, SEEK_CUR)) return n + 1;
         ++n;
@@ -118,9 +118,15 @@ std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::
     return n;
 }
 
-bool ReadTileRecordAt(ProgramState& state, std::int32_t n) {
-    if (n < 0 || !SeekToRecord(state.Files.TileData.get(), n)) return false;
-    return ReadTileRecord(state);
+std::optional<TileRecord> ReadTileRecordAt(std::FILE* f, std::int32_t n) {
+    if (n < 0 || !SeekToRecord(f, n)) return std::nullopt;
+    return ReadTileRecord(f);
+}
+
+bool ReadCurrentTile(ProgramState& state, std::int32_t n) {
+    const std::optional<TileRecord> record = ReadTileRecordAt(state.Files.TileData.get(), n);
+    if (record) state.CurrentTile = *record;
+    return record.has_value();
 }
 
 TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record, FileOps& ops) {

@@ -4,15 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
-#include "platform/FileOps.h"
-
 namespace tess {
-
-struct ProgramState;
 
 inline constexpr std::int64_t kStaticSectionStart = 428032;  // header of static block 0
 inline constexpr std::int64_t kFirstTileRecord = 428036;
@@ -56,25 +54,15 @@ std::int64_t TileRecordOffset(std::int32_t n);
 // Number of whole records in a TILEDATA.MUL of the given size.
 std::int32_t TileRecordCount(std::int64_t fileSize);
 
-// Reads 37 bytes at the tile data file's position into state.CurrentTile.
-// False on a short read (or when the file is not open); CurrentTile is then unchanged.
-bool ReadTileRecord(ProgramState& state);
+// The record of 37 bytes at f's position. Nothing on a short read (or a closed f).
+std::optional<TileRecord> ReadTileRecord(std::FILE* f);
 
-// Reads every whole static record in file order, calling visit(N, CurrentTile).
+// Reads every whole static record of TILEDATA.MUL in file order, calling visit(N, record).
 // Returns the number of records read.
-std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::int32_t, const TileRecord&)>& visit);
+std::int32_t ScanTileRecords(std::FILE* f, const std::function<void(std::int32_t, const TileRecord&)>& visit);
 
-// Record N for the property editor: seek 428036, 37*N forward, 4*(N div 32) forward, read.
-bool ReadTileRecordAt(ProgramState& state, std::int32_t n);
-
-enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, WriteFailed, ReopenFailed };
-
-// Writes one record in place through a second opening ("r+b") and reopens the
-// file read-only. Refuses (with a message, writing nothing) a tile number that has
-// no whole record in the file. Messages: "cannot create file", "TILEDATA.MUL not found".
-// A failed write or close is reported as WriteFailed (the file is reopened all the same).
-// Opens, writes and closes go through ops.
-TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record,
-                                FileOps& ops = SystemFileOps());
+// Record N: seek 428036, 37*N forward, 4*(N div 32) forward, read. Nothing when
+// the file holds no whole record N.
+std::optional<TileRecord> ReadTileRecordAt(std::FILE* f, std::int32_t n);
 
 }  // namespace tess

@@ -19,6 +19,7 @@
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 #include "datafiles/Verdata.h"
 #include "editor/AnimationEditorHooks.h"
 #include "editor/PictureBox.h"
@@ -336,7 +337,7 @@ void TForm1::PictureChanged() { Image1->SetPicture(state_.Picture); }
 void TForm1::LoadTile(std::int32_t n) {
     if (!state_.Files.TileData.IsOpen()) return;
     // A tile without a record leaves CurrentTile as it was; Save refuses such a tile.
-    ReadTileRecordAt(state_, n);
+    ReadCurrentTile(state_, n);
     const TileRecord& tile = state_.CurrentTile;
     const bool full = form_.program == Program::Tessarol;
     naam->setText(QString::fromLatin1(tile.Name()));

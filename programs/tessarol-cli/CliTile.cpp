@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 #include "platform/ParseInt.h"
 #include "programs/tessarol-cli/CliSession.h"
 
@@ -97,7 +98,7 @@ int RunTile(Args args) {
 
     Session s;
     if (!s.Load()) return kFailed;
-    if (*n < 0 || *n >= s.records || !ReadTileRecordAt(s.state, *n)) {
+    if (*n < 0 || *n >= s.records || !ReadCurrentTile(s.state, *n)) {
         Report("tile " + args[0] + " has no record in TILEDATA.MUL");
         return kFailed;
     }
@@ -106,7 +107,7 @@ int RunTile(Args args) {
         for (const std::string& assignment : args.subspan(2)) {
             if (const int code = ApplyField(record, assignment); code != kOk) return code;
         }
-        if (WriteTileRecord(s.state, *n, record) != TileWriteResult::Written || !ReadTileRecordAt(s.state, *n)) return kFailed;
+        if (WriteTileRecord(s.state, *n, record) != TileWriteResult::Written || !ReadCurrentTile(s.state, *n)) return kFailed;
     }
     std::printf("%s\n", TileJson(*n, s.state.CurrentTile).c_str());
     return kOk;

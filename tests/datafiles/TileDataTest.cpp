@@ -1,4 +1,5 @@
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_P(ScanTest, VisitsEveryWholeRecordInOrder) {
     DataFixture fx;
     fx.OpenTileData(TileDataFile(records, tail));
     std::int32_t expected = 0;
-    const std::int32_t read = ScanTileRecords(fx.state, [&](std::int32_t n, const TileRecord& r) {
+    const std::int32_t read = ScanTileRecords(fx.state.Files.TileData.get(), [&](std::int32_t n, const TileRecord& r) {
         EXPECT_EQ(n, expected);
         EXPECT_EQ(r, NumberedTile(n));
         ++expected;
@@ -94,20 +95,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScanTest,
 
 TEST(ScanTest, ClosedFileReadsNothing) {
     DataFixture fx;
-    EXPECT_EQ(ScanTileRecords(fx.state, nullptr), 0);
+    EXPECT_EQ(ScanTileRecords(fx.state.Files.TileData.get(), nullptr), 0);
 }
 
 TEST(ReadTileRecordTest, ReadsRecordNAcrossBlocksAndKeepsCurrentTileOnShortRead) {
     DataFixture fx;
     fx.OpenTileData(TileDataFile(40, 20));
     for (std::int32_t n : {0, 31, 32, 39}) {
-        ASSERT_TRUE(ReadTileRecordAt(fx.state, n));
+        ASSERT_TRUE(ReadCurrentTile(fx.state, n));
         EXPECT_EQ(fx.state.CurrentTile, NumberedTile(n));
     }
     // Record 40 is partial: no record, CurrentTile unchanged.
-    EXPECT_FALSE(ReadTileRecordAt(fx.state, 40));
-    EXPECT_FALSE(ReadTileRecordAt(fx.state, 16384));
-    EXPECT_FALSE(ReadTileRecordAt(fx.state, -1));
+    EXPECT_FALSE(ReadCurrentTile(fx.state, 40));
+    EXPECT_FALSE(ReadCurrentTile(fx.state, 16384));
+    EXPECT_FALSE(ReadCurrentTile(fx.state, -1));
     EXPECT_EQ(fx.state.CurrentTile, NumberedTile(39));
 }
 
@@ -135,7 +136,7 @@ TEST_F(WriteTileRecordTest, ChangesOnlyTheRecordsBytes) {
         std::copy(bytes.begin(), bytes.end(), expected.begin() + TileRecordOffset(n));
         EXPECT_EQ(FileNow(), expected) << "tile " << n;
         // The read handle is open again and sees the new record.
-        ASSERT_TRUE(ReadTileRecordAt(fx.state, n));
+        ASSERT_TRUE(ReadCurrentTile(fx.state, n));
         EXPECT_EQ(fx.state.CurrentTile, record);
         WriteFileBytes(fx.state.Files.TileDataPath, original);
     }

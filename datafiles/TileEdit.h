@@ -1,0 +1,29 @@
+#pragma once
+// One tile record on the program state: read into CurrentTile for the property
+// editor, and written in place into TILEDATA.MUL by Save. (Both live in
+// TileData.cpp beside the readers they use.)
+
+#include <cstdint>
+
+#include "datafiles/TileData.h"
+#include "platform/FileOps.h"
+
+namespace tess {
+
+struct ProgramState;
+
+// Record N of the open TILEDATA.MUL into state.CurrentTile. False when the file
+// holds no whole record N (or is not open); CurrentTile is then unchanged.
+bool ReadCurrentTile(ProgramState& state, std::int32_t n);
+
+enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, WriteFailed, ReopenFailed };
+
+// Writes one record in place through a second opening ("r+b") and reopens the
+// file read-only. Refuses (with a message, writing nothing) a tile number that has
+// no whole record in the file. Messages: "cannot create file", "TILEDATA.MUL not found".
+// A failed write or close is reported as WriteFailed (the file is reopened all the same).
+// Opens, writes and closes go through ops.
+TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record,
+                                FileOps& ops = SystemFileOps());
+
+}  // namespace tess
