@@ -138,8 +138,8 @@ bool EncodeStaticArtToFile(ProgramState& state, FileOps& ops, const std::string&
     return true;
 }
 
-void SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops) {
-    if (state.Picture.IsBlankSize()) return;
+DatSaveOutcome SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops) {
+    if (state.Picture.IsBlankSize()) return DatSaveOutcome::Cancelled;
     SaveDialogSettings& settings = dialogs.SaveDialog;
     const SaveDialogSettings kept = settings;
     settings.defaultExt = "dat";
@@ -147,14 +147,19 @@ void SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops) {
     settings.filter = "dat-file|*.dat";
 
     const std::optional<std::string> path = dialogs.RunSaveDialog();
-    if (path && EncodeStaticArtToFile(state, ops, *path)) {
-        state.PatchPending = true;
-        state.PatchSourcePath = *path;
+    DatSaveOutcome outcome = DatSaveOutcome::Cancelled;
+    if (path) {
+        outcome = EncodeStaticArtToFile(state, ops, *path) ? DatSaveOutcome::Saved : DatSaveOutcome::Failed;
+        if (outcome == DatSaveOutcome::Saved) {
+            state.PatchPending = true;
+            state.PatchSourcePath = *path;
+        }
     }
 
     settings.defaultExt = kept.defaultExt;
     settings.fileName = kept.fileName;
     settings.filter = kept.filter;
+    return outcome;
 }
 
 }  // namespace tess

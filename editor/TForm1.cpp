@@ -15,6 +15,7 @@
 
 #include <utility>
 
+#include "artexchange/ArtEncoder.h"
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/DataLoad.h"
@@ -417,35 +418,36 @@ void TForm1::BitBtn1Click() {
 void TForm1::BitBtn2Click() { LoadTile(state_.SelectedTile); }
 
 void TForm1::Checkvdest() {
-    // Empty, or a tile number from 0 to 16384; a negative number is above 16384 as unsigned.
-    const std::int32_t value = ParsedOr(vdest, 16385);
-    if (static_cast<std::uint32_t>(value) > 16384u) vdest->setText(QString());
+    // Empty, or a tile number from 0 to 16384 (emptying an empty field changes nothing).
+    if (!Destination()) vdest->setText(QString());
 }
+
+std::optional<std::int32_t> TForm1::Destination() const { return DestinationTile(vdest->text().toStdString()); }
 
 // ---- the popup menu of the picture box ----
 
 void TForm1::PopupMenu1Popup() {
-    const PopupStates states = tess::PopupMenu1Popup(state_.Picture, clipboard_.HasBitmap());
+    const PopupItemStates states = PopupItemStatesFor(state_.Picture, clipboard_.HasBitmap());
     // "open .BMP" keeps the state the form gave it.
     const std::pair<QAction*, bool> items[] = {
-        {Savebitmap1, states.Savebitmap1},
-        {SaveasDAT1, states.SaveasDAT1},
-        {patchtoVERDATA1, states.patchtoVERDATA1},
-        {patchandkeepDAT1, states.patchandkeepDAT1},
-        {Pastebitmap1, states.Pastebitmap1},
-        {c1, states.c1},
+        {Savebitmap1, states.saveBitmap},
+        {SaveasDAT1, states.saveDat},
+        {patchtoVERDATA1, states.patchToVerdata},
+        {patchandkeepDAT1, states.saveDatAndPatch},
+        {Pastebitmap1, states.pasteBitmap},
+        {c1, states.copyToClipboard},
     };
     for (const auto& [action, enabled] : items)
         if (action) action->setEnabled(enabled);
 }
 
-void TForm1::c1Click() { tess::c1Click(state_, clipboard_); }
+void TForm1::c1Click() { CopyPictureToClipboard(state_, clipboard_); }
 
 // The commands below that encode the picture leave it converted to 24 bits per
 // pixel, and the others may replace it: each shows it again afterwards.
 
 void TForm1::SaveasDAT1Click() {
-    tess::SaveasDAT1Click(state_, dialogs_, fileOps_);
+    SaveArtAsDat(state_, dialogs_, fileOps_);
     PictureChanged();
 }
 
@@ -455,19 +457,17 @@ void TForm1::OpenPicture() {
 }
 
 void TForm1::patchtoVERDATA1Click() {
-    tess::patchtoVERDATA1Click(state_, vdest->text().toStdString(), fileOps_,
-                               [this](std::int32_t row) { MarkTile(row); });
+    PatchPictureToVerdata(state_, Destination(), fileOps_, [this](std::int32_t row) { MarkTile(row); });
     PictureChanged();
 }
 
 void TForm1::patchandkeepDAT1Click() {
-    tess::patchandkeepDAT1Click(state_, vdest->text().toStdString(), dialogs_, fileOps_,
-                                [this](std::int32_t row) { MarkTile(row); });
+    SaveDatAndPatchVerdata(state_, Destination(), dialogs_, fileOps_, [this](std::int32_t row) { MarkTile(row); });
     PictureChanged();
 }
 
 void TForm1::Pastebitmap1Click() {
-    tess::Pastebitmap1Click(state_, clipboard_);
+    PastePicture(state_, clipboard_);
     PictureChanged();
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "datafiles/ProgramState.h"
 #include "editor/FormBuilder.h"
@@ -126,6 +127,8 @@ private:
     void ConnectHandlers();
     void ConnectPopupMenu();
     void ShowSelectedPicture(std::int32_t row);
+    // The destination tile that vdest names, if any.
+    std::optional<std::int32_t> Destination() const;
     void DrawNoPictureText();
     void SetEditorButtons(bool enabled);
     std::uint32_t FlagsFromBoxes() const;

@@ -282,7 +282,7 @@ int RunPatch(Args args) {
             RebuildVerdata(s.state, {kFileIdArt, kStaticBlockBase + static_cast<std::uint32_t>(*n)}, SystemFileOps(), s.Mark());
     } else {  // as "open .BMP" then "patch to VERDATA"
         if (!LoadBitmapToEncode(s, source)) return kFailed;
-        outcome = patchtoVERDATA1Click(s.state, std::to_string(*n), SystemFileOps(), s.Mark());
+        outcome = PatchPictureToVerdata(s.state, *n, SystemFileOps(), s.Mark());
     }
     if (outcome == RebuildOutcome::Failed) return kFailed;
     std::printf("%s\n", Json()
