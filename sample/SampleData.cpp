@@ -463,14 +463,18 @@ Bytes BuildTileData() {
 
 // animdata.mul ------------------------------------------------------------------------
 
-// Sets tile's record: frame k shows tile + offsets[k].
-void SetAnimRecord(Bytes& blocks, std::size_t blockStart, std::int32_t tile, std::span<const int> offsets, std::uint8_t delay) {
-    const std::size_t at = blockStart + AnimRecordInBlock(tile);
-    std::fill_n(blocks.begin() + static_cast<std::ptrdiff_t>(at), kAnimRecordSize, 0);
-    for (std::size_t k = 0; k < offsets.size(); ++k)
-        blocks[at + kAnimFrameOffsets + k] = static_cast<std::uint8_t>(static_cast<std::int8_t>(offsets[k]));
-    blocks[at + kAnimFrameCount] = static_cast<std::uint8_t>(offsets.size());
-    blocks[at + kAnimFrameDelay] = delay;
+// Sets tile's record in the block that holds it: frame k shows tile + offsets[k].
+void SetAnimRecord(AnimBlock& block, std::int32_t tile, std::span<const int> offsets, std::uint8_t delay) {
+    AnimRecord& r = block.records[AnimSlotOf(tile)];
+    r = AnimRecord{};
+    for (std::size_t k = 0; k < offsets.size(); ++k) r.frameOffsets[k] = static_cast<std::int8_t>(offsets[k]);
+    r.frameCount = static_cast<std::uint8_t>(offsets.size());
+    r.frameDelay = delay;
+}
+
+std::span<const std::uint8_t, kAnimBlockSize> AnimBlockBytes(const Bytes& animData, std::int32_t tile) {
+    return std::span<const std::uint8_t, kAnimBlockSize>(
+        animData.data() + static_cast<std::size_t>(AnimBlockOf(tile)) * kAnimBlockSize, kAnimBlockSize);
 }
 
 std::vector<int> Offsets(int from, int count, int step = 1) {
@@ -482,16 +486,13 @@ std::vector<int> Offsets(int from, int count, int step = 1) {
 Bytes BuildAnimData() {
     Bytes out(kAnimBlockSize * kAnimBlockCount, 0);
     for (const Animation& a : kAnimations) {
-        const auto block = static_cast<std::size_t>(a.recordTile / 8) * kAnimBlockSize;
-        SetAnimRecord(out, block, a.recordTile, Offsets(a.firstFrame - a.recordTile, a.frames), a.delay);
+        AnimBlock block = AnimBlock::FromBytes(AnimBlockBytes(out, a.recordTile));
+        SetAnimRecord(block, a.recordTile, Offsets(a.firstFrame - a.recordTile, a.frames), a.delay);
+        const auto bytes = block.ToBytes();
+        std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(AnimBlockOf(a.recordTile)) *
+                                                                 static_cast<std::ptrdiff_t>(kAnimBlockSize));
     }
     return out;
-}
-
-// A copy of animdata.mul's block holding `tile`.
-Bytes AnimBlockOf(const Bytes& animData, std::int32_t tile) {
-    const auto start = animData.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(tile / 8) * kAnimBlockSize);
-    return {start, start + static_cast<std::ptrdiff_t>(kAnimBlockSize)};
 }
 
 // VERDATA.MUL --------------------------------------------------------------------------
@@ -517,9 +518,10 @@ Bytes BuildVerdata(const Bytes& animData, Encoding& encoding) {
         {kFileIdTiles, kStaticBlockBase + static_cast<std::uint32_t>(kTileDataPatchedTile), {bytes.begin(), bytes.end()}});
 
     const auto animPatch = [&](std::int32_t tile, std::span<const int> offsets, std::uint8_t delay) {
-        Bytes block = AnimBlockOf(animData, tile);
-        SetAnimRecord(block, 0, tile, offsets, delay);
-        patches.push_back({kFileIdAnim, static_cast<std::uint32_t>(tile / 8), std::move(block)});
+        AnimBlock block = AnimBlock::FromBytes(AnimBlockBytes(animData, tile));
+        SetAnimRecord(block, tile, offsets, delay);
+        const auto blockBytes = block.ToBytes();
+        patches.push_back({kFileIdAnim, static_cast<std::uint32_t>(AnimBlockOf(tile)), {blockBytes.begin(), blockBytes.end()}});
     };
     animPatch(kSpareTorchTile, Offsets(kTorchTile - kSpareTorchTile, 8), 1);
     animPatch(kFlagTile, Offsets(7, 8, -1), 1);
