@@ -15,8 +15,6 @@ namespace tess {
 
 namespace {
 
-constexpr const char* kStagingName = "mirtoc.dat";
-
 bool IsDestination(std::optional<std::int32_t> tile) { return tile && *tile >= 0 && *tile <= kLastTileRow; }
 
 RebuildRequest ArtPatchOf(std::int32_t tile) {
@@ -46,7 +44,7 @@ RebuildOutcome PatchPictureToVerdata(ProgramState& state, std::optional<std::int
         state.messages->Error("select VERDATA destination");
         return RebuildOutcome::Failed;
     }
-    const std::string staging = BesideVerdata(state, kStagingName);
+    const std::string staging = BesideVerdata(state, kStagingFileName);
     state.PatchPending = true;
     state.PatchSourcePath = staging;
     if (!EncodeStaticArtToFile(state, ops, staging)) return RebuildOutcome::Failed;
@@ -67,7 +65,7 @@ RebuildOutcome SaveDatAndPatchVerdata(ProgramState& state, std::optional<std::in
     if (!state.PatchPending) return RebuildOutcome::Failed;
     // The animation patch stages its block in the same file and points the patch
     // source at it; only a DAT file chosen in this very dialog may have that name.
-    if (!savedNow && state.PatchSourcePath == BesideVerdata(state, kStagingName)) return RebuildOutcome::Failed;
+    if (!savedNow && state.PatchSourcePath == BesideVerdata(state, kStagingFileName)) return RebuildOutcome::Failed;
     return RebuildVerdata(state, ArtPatchOf(*destination), ops, mark);
 }
 

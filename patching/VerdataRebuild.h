@@ -47,4 +47,9 @@ RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request
 // Path of a file beside VERDATA.MUL: FolderOf(VerdataPath) + name.
 std::string BesideVerdata(const ProgramState& state, const char* name);
 
+// The staging file beside VERDATA.MUL that a patch command writes, has the rebuild
+// append and then removes: the encoded picture of an art patch, or the block of
+// an animation patch.
+inline constexpr const char* kStagingFileName = "mirtoc.dat";
+
 }  // namespace tess
