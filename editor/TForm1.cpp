@@ -77,6 +77,8 @@ TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs
 
 TForm1::~TForm1() {
     FormDestroy();
+    SetAnimationHooks(nullptr);
+    ownedAnimation_.reset();
     Edit1->removeEventFilter(this);
     gridViewport_->removeEventFilter(this);
     // The controls go while the state they report to is still alive.
@@ -84,6 +86,11 @@ TForm1::~TForm1() {
 }
 
 TileListModel& TForm1::TileList() { return StringGrid1->Model(); }
+
+void TForm1::InstallAnimationEditor(std::unique_ptr<AnimationEditorHooks> editor) {
+    SetAnimationHooks(editor.get());
+    ownedAnimation_ = std::move(editor);
+}
 
 void TForm1::SetAnimationHooks(AnimationEditorHooks* hooks) {
     animation_ = hooks;
@@ -459,11 +466,17 @@ void TForm1::OpenPicture() {
 void TForm1::patchtoVERDATA1Click() {
     PatchPictureToVerdata(state_, Destination(), fileOps_, [this](std::int32_t row) { MarkTile(row); });
     PictureChanged();
+    VerdataRebuilt();
 }
 
 void TForm1::patchandkeepDAT1Click() {
     SaveDatAndPatchVerdata(state_, Destination(), dialogs_, fileOps_, [this](std::int32_t row) { MarkTile(row); });
     PictureChanged();
+    VerdataRebuilt();
+}
+
+void TForm1::VerdataRebuilt() {
+    if (animation_) animation_->OnVerdataRebuilt();
 }
 
 void TForm1::Pastebitmap1Click() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "datafiles/ProgramState.h"
@@ -49,8 +50,13 @@ public:
     TileListModel& TileList();
     const FormControls& Controls() const { return controls_; }
 
-    // Installs the animation editor (not owned); null leaves it out.
+    // Installs the program's animation editor, owned by the window until it is
+    // destroyed (after FormDestroy, before the controls go).
+    void InstallAnimationEditor(std::unique_ptr<AnimationEditorHooks> editor);
+    // Lends the window an animation editor that outlives it; null leaves it out.
     void SetAnimationHooks(AnimationEditorHooks* hooks);
+    // To be called after anything that may have rebuilt VERDATA.MUL.
+    void VerdataRebuilt();
 
     // Shows state.Picture again after anything changed it.
     void PictureChanged();
@@ -140,6 +146,7 @@ private:
     Clipboard& clipboard_;
     ProgramState state_;
     FormControls controls_;
+    std::unique_ptr<AnimationEditorHooks> ownedAnimation_;
     AnimationEditorHooks* animation_ = nullptr;
     QWidget* gridViewport_ = nullptr;  // watched for mouse presses
     bool destroyed_ = false;
