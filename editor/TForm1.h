@@ -55,7 +55,8 @@ public:
     void InstallAnimationEditor(std::unique_ptr<AnimationEditorHooks> editor);
     // Lends the window an animation editor that outlives it; null leaves it out.
     void SetAnimationHooks(AnimationEditorHooks* hooks);
-    // To be called after anything that may have rebuilt VERDATA.MUL.
+    // To be called after anything that may have rebuilt VERDATA.MUL: the popup's
+    // patch commands call it, and so must the animation patch.
     void VerdataRebuilt();
 
     // Shows state.Picture again after anything changed it.
