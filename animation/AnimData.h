@@ -4,8 +4,12 @@
 // 64 signed frame offsets, a reserved byte, the frame count, the frame delay (in
 // units of 100 ms) and a reserved byte. Tile t's record is slot t mod 8 of block t div 8.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "datafiles/StaticTiles.h"
 
 namespace tess {
 
@@ -13,18 +17,44 @@ inline constexpr std::size_t kAnimBlockSize = 548;
 inline constexpr std::size_t kAnimBlockHeaderSize = 4;
 inline constexpr std::size_t kAnimRecordSize = 68;
 inline constexpr std::size_t kAnimRecordsPerBlock = 8;
-inline constexpr std::size_t kAnimBlockCount = 2048;  // the blocks of static tiles 0 to 16383
-
-// Field offsets within a record.
-inline constexpr std::size_t kAnimFrameOffsets = 0;  // 64 x signed 8-bit
-inline constexpr std::size_t kAnimFrameCount = 65;
-inline constexpr std::size_t kAnimFrameDelay = 66;
-
-// Offset of tile t's record within its block.
-constexpr std::size_t AnimRecordInBlock(std::int64_t tile) {
-    return kAnimBlockHeaderSize + kAnimRecordSize * static_cast<std::size_t>(tile % 8);
-}
+inline constexpr std::size_t kAnimFrameOffsetCount = 64;
+inline constexpr std::size_t kAnimBlockCount = kStaticTileCount / kAnimRecordsPerBlock;  // 2048
 
 static_assert(kAnimBlockHeaderSize + kAnimRecordsPerBlock * kAnimRecordSize == kAnimBlockSize);
+
+struct AnimRecord {
+    std::array<std::int8_t, kAnimFrameOffsetCount> frameOffsets{};  // frame k shows tile + frameOffsets[k]
+    std::uint8_t reserved64 = 0;
+    std::uint8_t frameCount = 0;  // 0: the tile has no animation
+    std::uint8_t frameDelay = 0;  // in units of 100 ms
+    std::uint8_t reserved67 = 0;
+
+    bool HasAnimation() const { return frameCount != 0; }
+
+    static AnimRecord FromBytes(std::span<const std::uint8_t, kAnimRecordSize> bytes);
+    std::array<std::uint8_t, kAnimRecordSize> ToBytes() const;
+
+    bool operator==(const AnimRecord&) const = default;
+};
+
+struct AnimBlock {
+    std::array<std::uint8_t, kAnimBlockHeaderSize> header{};  // copied unchanged whenever the block is written
+    std::array<AnimRecord, kAnimRecordsPerBlock> records{};
+
+    static AnimBlock FromBytes(std::span<const std::uint8_t, kAnimBlockSize> bytes);
+    std::array<std::uint8_t, kAnimBlockSize> ToBytes() const;
+
+    bool operator==(const AnimBlock&) const = default;
+};
+
+// Tile t's block and its slot in the block.
+constexpr std::int32_t AnimBlockOf(std::int32_t tile) { return tile / static_cast<std::int32_t>(kAnimRecordsPerBlock); }
+constexpr std::size_t AnimSlotOf(std::int32_t tile) { return static_cast<std::size_t>(tile) % kAnimRecordsPerBlock; }
+
+// Where tile t's record starts in animdata.mul: 548*b + 4 + 68*s.
+constexpr std::int64_t AnimRecordOffset(std::int32_t tile) {
+    return static_cast<std::int64_t>(kAnimBlockSize) * AnimBlockOf(tile) +
+           static_cast<std::int64_t>(kAnimBlockHeaderSize + kAnimRecordSize * AnimSlotOf(tile));
+}
 
 }  // namespace tess

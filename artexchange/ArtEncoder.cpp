@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "datafiles/ProgramState.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
@@ -30,15 +30,6 @@ constexpr const char* kCannotWriteFile = "cannot write file; nothing was saved";
 
 bool IsTransparent(std::uint32_t colour) { return colour == kBlack || colour == kWhite; }
 
-// Pixel16: the top five bits of red in bits 10-14, green in 5-9, blue in 0-4.
-std::uint16_t ToPixel16(std::uint32_t colour) {
-    const std::uint32_t r = (colour & 0xFF) >> 3;
-    const std::uint32_t g = ((colour >> 8) & 0xFF) >> 3;
-    const std::uint32_t b = ((colour >> 16) & 0xFF) >> 3;
-    return static_cast<std::uint16_t>((r << 10) | (g << 5) | b);
-}
-
-
 // Every run and marker of the picture in file order, and its opaque pixels in file order.
 void CollectRuns(const Bitmap& picture, std::vector<Run>& runs, std::vector<std::uint16_t>& pixels) {
     const std::vector<std::uint32_t>& raw = picture.Raw();  // 24 bits: red + 256*green + 65536*blue
@@ -49,7 +40,7 @@ void CollectRuns(const Bitmap& picture, std::vector<Run>& runs, std::vector<std:
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint32_t colour = raw[y * width + x];
             if (!IsTransparent(colour)) {
-                pixels.push_back(ToPixel16(colour));
+                pixels.push_back(PackPixel16(colour));
                 ++run.count;
                 inRun = true;
             } else if (!inRun) {
@@ -108,15 +99,15 @@ EncodeError EncodeStaticArtRecord(Bitmap& picture, std::vector<std::uint8_t>& ou
     if (!starts) return EncodeError::TooLarge;
 
     out.reserve(8 + 2 * height + 4 * runs.size() + 2 * pixels.size());
-    AppendU32(out, kRecordHeader);
-    AppendU16(out, static_cast<std::uint32_t>(picture.Width()));
-    AppendU16(out, static_cast<std::uint32_t>(picture.Height()));
-    for (std::uint16_t s : *starts) AppendU16(out, s);
+    AppendU32LE(out, kRecordHeader);
+    AppendU16LE(out, static_cast<std::uint32_t>(picture.Width()));
+    AppendU16LE(out, static_cast<std::uint32_t>(picture.Height()));
+    for (std::uint16_t s : *starts) AppendU16LE(out, s);
     std::size_t next = 0;
     for (const Run& run : runs) {
-        AppendU16(out, run.skip);
-        AppendU16(out, run.count);
-        for (std::size_t j = 0; j < run.count; ++j) AppendU16(out, pixels[next++]);
+        AppendU16LE(out, run.skip);
+        AppendU16LE(out, run.count);
+        for (std::size_t j = 0; j < run.count; ++j) AppendU16LE(out, pixels[next++]);
     }
     return EncodeError::None;
 }
@@ -147,8 +138,8 @@ bool EncodeStaticArtToFile(ProgramState& state, FileOps& ops, const std::string&
     return true;
 }
 
-void SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops) {
-    if (state.Picture.IsBlankSize()) return;
+DatSaveOutcome SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops) {
+    if (state.Picture.IsBlankSize()) return DatSaveOutcome::Cancelled;
     SaveDialogSettings& settings = dialogs.SaveDialog;
     const SaveDialogSettings kept = settings;
     settings.defaultExt = "dat";
@@ -156,14 +147,19 @@ void SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops) {
     settings.filter = "dat-file|*.dat";
 
     const std::optional<std::string> path = dialogs.RunSaveDialog();
-    if (path && EncodeStaticArtToFile(state, ops, *path)) {
-        state.PatchPending = true;
-        state.PatchSourcePath = *path;
+    DatSaveOutcome outcome = DatSaveOutcome::Cancelled;
+    if (path) {
+        outcome = EncodeStaticArtToFile(state, ops, *path) ? DatSaveOutcome::Saved : DatSaveOutcome::Failed;
+        if (outcome == DatSaveOutcome::Saved) {
+            state.PatchPending = true;
+            state.PatchSourcePath = *path;
+        }
     }
 
     settings.defaultExt = kept.defaultExt;
     settings.fileName = kept.fileName;
     settings.filter = kept.filter;
+    return outcome;
 }
 
 }  // namespace tess

@@ -40,10 +40,15 @@ std::string EncodeErrorMessage(EncodeError e);
 // call, SaveArtAsDat after a successful write).
 bool EncodeStaticArtToFile(ProgramState& state, FileOps& ops, const std::string& path);
 
+enum class DatSaveOutcome {
+    Saved,      // the DAT file is written; PatchPending is set and PatchSourcePath names it
+    Cancelled,  // the dialog was cancelled, or the picture is the blank 300 x 300 one: nothing changed
+    Failed,     // a message said why; PatchPending is cleared
+};
+
 // "Save as .DAT": nothing for a 300 x 300 picture; swaps the save dialog's
 // default extension, file name and filter to "dat", "tile.dat", "dat-file|*.dat"
-// and back; on success PatchPending is set and PatchSourcePath names the file.
-// A cancelled dialog leaves the patch state as it was.
-void SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops);
+// for the one run and puts them back.
+DatSaveOutcome SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops);
 
 }  // namespace tess

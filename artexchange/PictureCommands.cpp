@@ -46,11 +46,11 @@ void OpenPicture(ProgramState& state, Dialogs& dialogs) {
     if (const std::optional<std::string> path = dialogs.RunOpenPictureDialog()) LoadPicture(state, *path);
 }
 
-void Pastebitmap1Click(ProgramState& state, Clipboard& clipboard) {
+void PastePicture(ProgramState& state, Clipboard& clipboard) {
     if (!clipboard.HasBitmap()) return;
     if (std::optional<Bitmap> bitmap = clipboard.GetBitmap()) state.Picture = std::move(*bitmap);
 }
 
-void c1Click(ProgramState& state, Clipboard& clipboard) { clipboard.SetBitmap(state.Picture); }
+void CopyPictureToClipboard(ProgramState& state, Clipboard& clipboard) { clipboard.SetBitmap(state.Picture); }
 
 }  // namespace tess

@@ -25,9 +25,9 @@ bool LoadPicture(ProgramState& state, const std::string& path);
 void OpenPicture(ProgramState& state, Dialogs& dialogs);
 
 // "Paste bitmap": the clipboard's bitmap becomes the picture, at its own size.
-void Pastebitmap1Click(ProgramState& state, Clipboard& clipboard);
+void PastePicture(ProgramState& state, Clipboard& clipboard);
 
 // "copy to clipboard": the picture replaces the clipboard's contents.
-void c1Click(ProgramState& state, Clipboard& clipboard);
+void CopyPictureToClipboard(ProgramState& state, Clipboard& clipboard);
 
 }  // namespace tess

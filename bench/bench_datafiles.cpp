@@ -74,7 +74,7 @@ void BM_ScanTileRecords(benchmark::State& bench) {
     state.Files.TileData.Open(path.c_str(), "rb");
     std::int64_t names = 0;
     for (auto _ : bench) {
-        const std::int32_t n = tess::ScanTileRecords(state, [&](std::int32_t, const tess::TileRecord& r) {
+        const std::int32_t n = tess::ScanTileRecords(state.Files.TileData.get(), [&](std::int32_t, const tess::TileRecord& r) {
             names += static_cast<std::int64_t>(r.Name().size());
         });
         if (n != 16384) bench.SkipWithError("scan read the wrong number of records");

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "datafiles/ArtDecoder.h"
+#include "datafiles/StaticTiles.h"
 #include "editor/TForm1.h"
 #include "editor/TileList.h"
 #include "platform/Dialogs.h"
@@ -54,7 +55,7 @@ struct Bench {
         tess::ProgramState& state = form->State();
         std::int32_t best = 0;
         long bestArea = 0;
-        for (std::int32_t n = 0; n < tess::sample::kTileCount; ++n) {
+        for (std::int32_t n = 0; n < tess::kStaticTileCount; ++n) {
             tess::ReadArtIndexEntry(state, n);
             tess::ShowArtPicture(state);
             const long area = static_cast<long>(state.Picture.Width()) * state.Picture.Height();

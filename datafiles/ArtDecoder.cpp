@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "datafiles/ArtRuns.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "platform/Messages.h"
 
@@ -21,14 +21,6 @@ constexpr int kFrameHeight = 100;
 constexpr int kDiamondRows = 44;
 constexpr int kDiamondPixels = 1012;
 
-std::uint32_t Channel5(std::uint16_t pixel, int shift) { return (pixel >> shift) & 31u; }
-
-// Pixel16 keeps red in bits 10-14, green in 5-9, blue in 0-4.
-template <typename Widen>
-std::uint32_t ColourOfPixel(std::uint16_t pixel, Widen widen) {
-    return Rgb(widen(Channel5(pixel, 10)), widen(Channel5(pixel, 5)), widen(Channel5(pixel, 0)));
-}
-
 // Writes count Pixel16 values (little-endian in run) from (x, y) rightwards;
 // values outside the target are dropped. A 15-bit target stores v*255/31 and
 // v*8 alike as the 5-bit value v, so the Pixel16's low 15 bits go in directly.
@@ -40,9 +32,9 @@ void DrawRun(Bitmap& target, int x, int y, const std::uint8_t* run, int count, C
     const std::uint8_t* src = run + 2 * static_cast<std::ptrdiff_t>(from - x);
     if (target.Format() == PixelFormat::Bits15) {
         std::uint32_t* row = target.Raw().data() + static_cast<std::ptrdiff_t>(y) * target.Width();
-        for (int i = from; i < to; ++i, src += 2) row[i] = LoadU16(src) & 0x7FFFu;
+        for (int i = from; i < to; ++i, src += 2) row[i] = LoadU16LE(src) & 0x7FFFu;
     } else {
-        for (int i = from; i < to; ++i, src += 2) target.SetPixel(i, y, colour(LoadU16(src)));
+        for (int i = from; i < to; ++i, src += 2) target.SetPixel(i, y, colour(LoadU16LE(src)));
     }
 }
 
@@ -55,8 +47,8 @@ RunStatus DrawLine(std::FILE* f, int y, int width, Bitmap& target, RunRules rule
     for (;;) {
         std::uint8_t head[4];  // skip, count: both signed 16-bit
         if (!ReadExact(f, head, sizeof head)) return RunStatus::Truncated;
-        const std::int16_t skip = LoadI16(head);
-        const std::int16_t count = LoadI16(head + 2);
+        const std::int16_t skip = LoadI16LE(head);
+        const std::int16_t count = LoadI16LE(head + 2);
         if (rules == RunRules::CappedRuns && (skip > kMaxVerdataRun || count > kMaxVerdataRun)) return RunStatus::RunTooLong;
         words += 2 + std::max<std::int64_t>(count, 0);
         if (words > kMaxLineWords) return RunStatus::LineTooLong;
@@ -96,11 +88,11 @@ PictureOutcome Broken(ProgramState& state) {
 }  // namespace
 
 std::uint32_t ArtColour(std::uint16_t pixel) {
-    return ColourOfPixel(pixel, [](std::uint32_t v) { return v * 255 / 31; });
+    return UnpackPixel16(pixel, [](std::uint32_t v) { return v * 255 / 31; });
 }
 
 std::uint32_t VerdataColour(std::uint16_t pixel) {
-    return ColourOfPixel(pixel, [](std::uint32_t v) { return v * 8; });
+    return UnpackPixel16(pixel, [](std::uint32_t v) { return v * 8; });
 }
 
 ArtRecordSize ReadArtRecordSize(std::FILE* f) {
@@ -110,8 +102,8 @@ ArtRecordSize ReadArtRecordSize(std::FILE* f) {
     const auto tableStart = TellFile(f);
     if (!tableStart) return size;
     size.read = true;
-    size.width = LoadI16(b);
-    size.height = LoadI16(b + 2);
+    size.width = LoadI16LE(b);
+    size.height = LoadI16LE(b + 2);
     size.tableStart = *tableStart;
     return size;
 }
@@ -130,7 +122,7 @@ RunStatus DrawArtLines(std::FILE* f, const ArtRecordSize& size, Bitmap& target, 
     for (int y = 0; y < size.height; ++y) {
         if (static_cast<std::size_t>(y) >= tableLines) return RunStatus::Truncated;
         // lineStart is signed: a line 32768 words or more into the run data cannot be reached.
-        const std::int16_t lineStart = LoadI16(table.data() + 2 * y);
+        const std::int16_t lineStart = LoadI16LE(table.data() + 2 * y);
         if (!SeekFile(f, runData + 2 * static_cast<std::int64_t>(lineStart))) return RunStatus::Truncated;
         switch (const RunStatus line = DrawLine(f, y, size.width, target, rules, colour, pixels)) {
             case RunStatus::Done: break;
@@ -162,7 +154,7 @@ void FinishFrame(ProgramState& state, Bitmap&& canvas) {
 bool ReadArtIndexEntry(ProgramState& state, std::int32_t n) {
     std::FILE* f = state.Files.ArtIdx.get();
     const std::int64_t at = kStaticArtIndexStart + static_cast<std::int64_t>(kArtIndexEntrySize) * n;
-    const auto offset = SeekFile(f, at) ? ReadI32(f) : std::nullopt;
+    const auto offset = SeekFile(f, at) ? ReadI32LE(f) : std::nullopt;
     state.ArtOffsetValid = offset.has_value();
     if (offset) state.ArtOffset = *offset;
     return state.ArtOffsetValid;
@@ -174,7 +166,7 @@ PictureOutcome ShowArtPicture(ProgramState& state) {
     if (!DrawsToFrame(state)) ResetPicture(state);
     // No index entry, or an offset outside ART.MUL: nothing to show and no message.
     if (!SeekArtRecord(state)) return {};
-    const auto header = ReadU32(state.Files.Art.get());
+    const auto header = ReadU32LE(state.Files.Art.get());
     if (!header) return {};
     if (*header != 0) return DecodeStaticArt(state);
     if (state.rules.diamondForHeaderZero) return DecodeDiamondTile(state);

@@ -91,7 +91,11 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
         case Opened::No: messages.Error(std::string(step.name) + " not found"); return step.missing;
         }
     }
-    ScanTileRecords(state, sinks.fillTileRow);
+    // CurrentTile is the last record read, as after any read of one.
+    ScanTileRecords(files.TileData.get(), [&](std::int32_t n, const TileRecord& record) {
+        state.CurrentTile = record;
+        if (sinks.fillTileRow) sinks.fillTileRow(n, record);
+    });
     files.VerdataPath = ReadConfigLine(config);
     if (const auto repeated = seen.Repeats("VERDATA.MUL", files.VerdataPath)) {
         files.VerdataPath.clear();

@@ -28,7 +28,9 @@ struct LoadSinks {
     std::function<void(std::int32_t)> markTile;                       // "*" in column 0
 };
 
-// Steps 1 to 8 of the load, reading fileloc.cfg from the working directory.
+// The whole load, reading fileloc.cfg from the working directory: it stops at the
+// first file that cannot be opened, except VERDATA.MUL, whose absence still
+// completes the load.
 // A line that names the same file (device and inode) as an earlier line stops the
 // load with a message naming both, before that file is opened as the second one, so
 // nothing can write one data file as another: the files of the earlier lines stay

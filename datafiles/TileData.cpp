@@ -1,4 +1,5 @@
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/ByteReader.h"
 #include "platform/CodePage1252.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "platform/FileLock.h"
 #include "platform/Messages.h"
@@ -24,8 +25,8 @@ constexpr std::int64_t kBlockHeaderSize = 4;
 constexpr std::size_t kFlagsAt = 0, kWeightAt = 4, kLayerAt = 5, kOpaque6At = 6, kClassAt = 9, kGumpAt = 10,
                       kOpaque12At = 12, kHueAt = 13, kOpaque14At = 14, kHeightAt = 16, kNameAt = 17;
 
-// The three seeks of the original reader: to the first record, 37*N on, then past
-// the N div 32 block headers in between.
+// Positions f at record N in three relative seeks: to the first record, 37*N on,
+// then past the N div 32 block headers in between.
 bool SeekToRecord(std::FILE* f, std::int32_t n) {
     return SeekFile(f, kFirstTileRecord, SEEK_SET) &&
            SeekFile(f, static_cast<std::int64_t>(kTileRecordSize) * n, SEEK_CUR) &&
@@ -63,12 +64,12 @@ bool TileRecord::SetNameText(std::string_view utf8) {
 TileRecord TileRecord::FromBytes(std::span<const std::uint8_t, kTileRecordSize> bytes) {
     const std::uint8_t* b = bytes.data();
     TileRecord r;
-    r.flags = LoadU32(b + kFlagsAt);
+    r.flags = LoadU32LE(b + kFlagsAt);
     r.weight = b[kWeightAt];
     r.layer = b[kLayerAt];
     std::copy_n(b + kOpaque6At, r.opaque6.size(), r.opaque6.begin());
     r.tileClass = b[kClassAt];
-    r.gump = LoadU16(b + kGumpAt);
+    r.gump = LoadU16LE(b + kGumpAt);
     r.opaque12 = b[kOpaque12At];
     r.hue = b[kHueAt];
     std::copy_n(b + kOpaque14At, r.opaque14.size(), r.opaque14.begin());
@@ -80,12 +81,12 @@ TileRecord TileRecord::FromBytes(std::span<const std::uint8_t, kTileRecordSize> 
 std::array<std::uint8_t, kTileRecordSize> TileRecord::ToBytes() const {
     std::array<std::uint8_t, kTileRecordSize> out{};
     std::uint8_t* b = out.data();
-    StoreU32(b + kFlagsAt, flags);
+    StoreU32LE(b + kFlagsAt, flags);
     b[kWeightAt] = weight;
     b[kLayerAt] = layer;
     std::copy(opaque6.begin(), opaque6.end(), b + kOpaque6At);
     b[kClassAt] = tileClass;
-    StoreU16(b + kGumpAt, gump);
+    StoreU16LE(b + kGumpAt, gump);
     b[kOpaque12At] = opaque12;
     b[kHueAt] = hue;
     std::copy(opaque14.begin(), opaque14.end(), b + kOpaque14At);
@@ -107,21 +108,20 @@ std::int32_t TileRecordCount(std::int64_t fileSize) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool ReadTileRecord(ProgramState& state) {
+std::optional<TileRecord> ReadTileRecord(std::FILE* f) {
     std::array<std::uint8_t, kTileRecordSize> bytes;
     // One read of one 37-byte item; a partial record is no record.
-    std::FILE* f = state.Files.TileData.get();
-    if (f == nullptr || std::fread(bytes.data(), bytes.size(), 1, f) != 1) return false;
-    state.CurrentTile = TileRecord::FromBytes(bytes);
-    return true;
+    if (f == nullptr || std::fread(bytes.data(), bytes.size(), 1, f) != 1) return std::nullopt;
+    return TileRecord::FromBytes(bytes);
 }
 
-std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::int32_t, const TileRecord&)>& visit) {
-    std::FILE* f = state.Files.TileData.get();
+std::int32_t ScanTileRecords(std::FILE* f, const std::function<void(std::int32_t, const TileRecord&)>& visit) {
     if (!SeekFile(f, kFirstTileRecord)) return 0;
     std::int32_t n = 0;
-    while (n < std::numeric_limits<std::int32_t>::max() && ReadTileRecord(state)) {
-        if (visit) visit(n, state.CurrentTile);
+    while (n < std::numeric_limits<std::int32_t>::max()) {
+        const std::optional<TileRecord> record = ReadTileRecord(f);
+        if (!record) break;
+        if (visit) visit(n, *record);
         // The header of the next block is skipped, never read.
         if ((n + 1) % kRecordsPerBlock == 0 && !SeekFile(f, kBlockHeaderSize, SEEK_CUR)) return n + 1;
         ++n;
@@ -129,9 +129,15 @@ std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::
     return n;
 }
 
-bool ReadTileRecordAt(ProgramState& state, std::int32_t n) {
-    if (n < 0 || !SeekToRecord(state.Files.TileData.get(), n)) return false;
-    return ReadTileRecord(state);
+std::optional<TileRecord> ReadTileRecordAt(std::FILE* f, std::int32_t n) {
+    if (n < 0 || !SeekToRecord(f, n)) return std::nullopt;
+    return ReadTileRecord(f);
+}
+
+bool ReadCurrentTile(ProgramState& state, std::int32_t n) {
+    const std::optional<TileRecord> record = ReadTileRecordAt(state.Files.TileData.get(), n);
+    if (record) state.CurrentTile = *record;
+    return record.has_value();
 }
 
 TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record, FileOps& ops) {

@@ -4,21 +4,26 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/FileOps.h"
-
 namespace tess {
-
-struct ProgramState;
 
 inline constexpr std::int64_t kStaticSectionStart = 428032;  // header of static block 0
 inline constexpr std::int64_t kFirstTileRecord = 428036;
 inline constexpr int kTileRecordSize = 37;
 inline constexpr int kRecordsPerBlock = 32;
+
+// What the property editor and `tile --set` accept: a name of at most 20 characters
+// (all of `name`), and numbers up to the width of their field: 255 for weight,
+// layer, height, class and hue, 65535 for gump.
+inline constexpr int kTileNameLength = 20;
+inline constexpr std::int32_t kMaxByteField = 255;
+inline constexpr std::int32_t kMaxGump = 65535;
 
 struct TileRecord {
     std::uint32_t flags = 0;        // bit i: bit (i mod 8) of byte (i div 8)
@@ -31,7 +36,7 @@ struct TileRecord {
     std::uint8_t hue = 0;
     std::array<std::uint8_t, 2> opaque14{};
     std::uint8_t height = 0;
-    std::array<char, 20> name{};    // not terminated when all 20 are used
+    std::array<char, kTileNameLength> name{};  // not terminated when all 20 are used
 
     // The characters before the first zero byte, at most 20, as the code page bytes they are.
     std::string Name() const;
@@ -57,28 +62,15 @@ std::int64_t TileRecordOffset(std::int32_t n);
 // Number of whole records in a TILEDATA.MUL of the given size.
 std::int32_t TileRecordCount(std::int64_t fileSize);
 
-// Reads 37 bytes at the tile data file's position into state.CurrentTile.
-// False on a short read (or when the file is not open); CurrentTile is then unchanged.
-bool ReadTileRecord(ProgramState& state);
+// The record of 37 bytes at f's position. Nothing on a short read (or a closed f).
+std::optional<TileRecord> ReadTileRecord(std::FILE* f);
 
-// Reads every whole static record in file order, calling visit(N, CurrentTile).
+// Reads every whole static record of TILEDATA.MUL in file order, calling visit(N, record).
 // Returns the number of records read.
-std::int32_t ScanTileRecords(ProgramState& state, const std::function<void(std::int32_t, const TileRecord&)>& visit);
+std::int32_t ScanTileRecords(std::FILE* f, const std::function<void(std::int32_t, const TileRecord&)>& visit);
 
-// Record N for the property editor: seek 428036, 37*N forward, 4*(N div 32) forward, read.
-bool ReadTileRecordAt(ProgramState& state, std::int32_t n);
-
-enum class TileWriteResult { Written, NoSuchRecord, CannotOpen, WriteFailed, ReopenFailed, Busy };
-
-// Writes one record in place through a second opening ("r+b"), synced, and reopens
-// the file read-only. Refuses (with a message, writing nothing) a tile number that has
-// no whole record in the file. Messages: "cannot create file" (the file is then
-// reopened read-only, so it can still be read), "TILEDATA.MUL not found".
-// A failed write, sync or close is reported as WriteFailed (the file is reopened all
-// the same). Runs under the writers' lock; Busy when another writer kept it too long.
-// A caller that reads the record it changes takes the lock around both
-// (FileOps::LockWriters): the lock nests. Opens, writes and closes go through ops.
-TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record,
-                                FileOps& ops = SystemFileOps());
+// Record N: seek 428036, 37*N forward, 4*(N div 32) forward, read. Nothing when
+// the file holds no whole record N.
+std::optional<TileRecord> ReadTileRecordAt(std::FILE* f, std::int32_t n);
 
 }  // namespace tess

@@ -5,27 +5,39 @@
 
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ArtRuns.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
+#include "datafiles/StaticTiles.h"
 #include "platform/Messages.h"
 
 namespace tess {
 
 namespace {
 
-constexpr std::int32_t kLastTileRow = 16384;  // the tile list has rows 0..16384
 // Entries are read in batches; the count in the file decides nothing about memory.
 constexpr std::size_t kEntriesPerRead = 256;
 
-VerdataEntry EntryFromBytes(const std::uint8_t* b) {
-    return {LoadU32(b), LoadU32(b + 4), LoadU32(b + 8), LoadU32(b + 12), LoadU32(b + 16)};
+}  // namespace
+
+VerdataEntry VerdataEntry::FromBytes(std::span<const std::uint8_t, kVerdataEntrySize> bytes) {
+    const std::uint8_t* b = bytes.data();
+    return {LoadU32LE(b), LoadU32LE(b + 4), LoadU32LE(b + 8), LoadU32LE(b + 12), LoadU32LE(b + 16)};
 }
 
-}  // namespace
+std::array<std::uint8_t, kVerdataEntrySize> VerdataEntry::ToBytes() const {
+    std::array<std::uint8_t, kVerdataEntrySize> out{};
+    std::uint8_t* b = out.data();
+    StoreU32LE(b, fileId);
+    StoreU32LE(b + 4, blockId);
+    StoreU32LE(b + 8, offset);
+    StoreU32LE(b + 12, length);
+    StoreU32LE(b + 16, extra);
+    return out;
+}
 
 std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f) {
     if (!SeekFile(f, 0)) return std::nullopt;
-    const auto count = ReadI32(f);
+    const auto count = ReadI32LE(f);
     if (!count) return std::nullopt;
 
     VerdataIndex index;
@@ -35,7 +47,10 @@ std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f) {
     while (remaining > 0) {
         const std::size_t want = std::min(remaining, kEntriesPerRead);
         const std::size_t got = std::fread(buffer.data(), kVerdataEntrySize, want, f);
-        for (std::size_t i = 0; i < got; ++i) index.entries.push_back(EntryFromBytes(buffer.data() + i * kVerdataEntrySize));
+        for (std::size_t i = 0; i < got; ++i) {
+            const std::uint8_t* entry = buffer.data() + i * kVerdataEntrySize;
+            index.entries.push_back(VerdataEntry::FromBytes(std::span<const std::uint8_t, kVerdataEntrySize>(entry, kVerdataEntrySize)));
+        }
         if (got < want) {
             index.complete = false;
             break;

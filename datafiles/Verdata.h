@@ -2,10 +2,12 @@
 // VERDATA.MUL: a signed 32-bit entry count, that many 20-byte entries
 // (fileId, blockId, offset, length, extra), then the patch data.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "datafiles/ArtDecoder.h"
@@ -26,6 +28,11 @@ struct VerdataEntry {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
     std::uint32_t extra = 0;
+
+    // The 20 bytes of an entry: the five fields in this order, 32-bit little-endian each.
+    static VerdataEntry FromBytes(std::span<const std::uint8_t, kVerdataEntrySize> bytes);
+    std::array<std::uint8_t, kVerdataEntrySize> ToBytes() const;
+
     bool operator==(const VerdataEntry&) const = default;
 };
 

@@ -19,8 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 
+#include "editor/AnimationEditorHooks.h"
 #include "editor/FormDescription.h"
 #include "editor/PictureBox.h"
 #include "editor/TForm1.h"
@@ -35,7 +37,7 @@ namespace {
 
 constexpr const char* kApplicationTitle = "Quelmont static art editor";
 
-// Without a person to press OK, messages go to standard error.
+// Messages printed to standard error, for the screenshot mode.
 class PrintedMessages final : public tess::Messages {
 public:
     void MessageBox(const std::string& text, const std::string& caption) override {
@@ -97,11 +99,7 @@ QImage WindowPicture(tess::TForm1& window) {
     return picture;
 }
 
-int RunScreenshot(const ScreenshotRequest& request, const tess::FormDescription& form, const char* program) {
-    PrintedMessages messages;
-    tess::QtDialogs dialogs;
-    tess::QtClipboard clipboard;
-    tess::TForm1 Form1(form, messages, dialogs, tess::SystemFileOps(), clipboard);
+int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const char* program) {
     Form1.show();
     QApplication::processEvents();
     Form1.SpeedButton1Click();
@@ -110,7 +108,7 @@ int RunScreenshot(const ScreenshotRequest& request, const tess::FormDescription&
     if (request.select) {
         row = *request.select;
     } else {
-        while (row < tess::TileListModel::kLastRow && !list.IsMarked(row)) ++row;
+        while (row < tess::kLastTileRow && !list.IsMarked(row)) ++row;
         if (!list.IsMarked(row)) row = 0;
     }
     Form1.Edit1->setText(QString::number(row));
@@ -138,7 +136,8 @@ int RunScreenshot(const ScreenshotRequest& request, const tess::FormDescription&
 
 namespace tess {
 
-int RunEditorProgram(int argc, char** argv, const FormDescription& form, const char* program) {
+int RunEditorProgram(int argc, char** argv, const FormDescription& form, const char* program,
+                     const AnimationEditorFactory& makeAnimationEditor) {
     bool usageError = false;
     std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
     if (usageError) {
@@ -153,12 +152,17 @@ int RunEditorProgram(int argc, char** argv, const FormDescription& form, const c
     QApplication app(argc, argv);
     // The application title; a display name would also be appended to every window caption.
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-    if (screenshot) return RunScreenshot(*screenshot, form, program);
 
-    tess::QtMessages messages;
-    tess::QtDialogs dialogs;
-    tess::QtClipboard clipboard;
-    TForm1 Form1(form, messages, dialogs, tess::SystemFileOps(), clipboard);
+    // Without a person to press OK, messages go to standard error.
+    std::unique_ptr<Messages> messages;
+    if (screenshot) messages = std::make_unique<PrintedMessages>();
+    else messages = std::make_unique<QtMessages>();
+    QtDialogs dialogs;
+    QtClipboard clipboard;
+    TForm1 Form1(form, *messages, dialogs, SystemFileOps(), clipboard);
+    if (makeAnimationEditor) Form1.InstallAnimationEditor(makeAnimationEditor(Form1));
+    if (screenshot) return RunScreenshot(*screenshot, Form1, program);
+
     dialogs.SetParent(&Form1);
     Form1.show();
     return QApplication::exec();

@@ -1,11 +1,24 @@
 #pragma once
 // The start-up of an editor program: the application, its title and the window
-// built from the program's form description (or the headless screenshot mode).
+// built from the program's form description, run normally or in the headless
+// screenshot mode.
+
+#include <functional>
+#include <memory>
 
 namespace tess {
 
+class AnimationEditorHooks;
+class TForm1;
 struct FormDescription;
 
-int RunEditorProgram(int argc, char** argv, const FormDescription& form, const char* program);
+// Makes a program's animation editor for its window, once the window is built;
+// the window owns what it returns.
+using AnimationEditorFactory = std::function<std::unique_ptr<AnimationEditorHooks>(TForm1&)>;
+
+// Builds the one window of `program` (with its animation editor, when the program
+// has one) and runs it. Returns the process's exit code.
+int RunEditorProgram(int argc, char** argv, const FormDescription& form, const char* program,
+                     const AnimationEditorFactory& makeAnimationEditor = {});
 
 }  // namespace tess

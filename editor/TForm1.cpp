@@ -18,11 +18,14 @@
 #include <string>
 #include <utility>
 
+#include "artexchange/ArtEncoder.h"
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 #include "datafiles/TilePicture.h"
+#include "datafiles/Verdata.h"
 #include "editor/AnimationEditorHooks.h"
 #include "editor/PictureBox.h"
 #include "editor/TileList.h"
@@ -94,6 +97,8 @@ TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs
 
 TForm1::~TForm1() {
     FormDestroy();
+    SetAnimationHooks(nullptr);
+    ownedAnimation_.reset();
     Edit1->removeEventFilter(this);
     gridViewport_->removeEventFilter(this);
     // The controls go while the state they report to is still alive.
@@ -101,6 +106,11 @@ TForm1::~TForm1() {
 }
 
 TileListModel& TForm1::TileList() { return StringGrid1->Model(); }
+
+void TForm1::InstallAnimationEditor(std::unique_ptr<AnimationEditorHooks> editor) {
+    SetAnimationHooks(editor.get());
+    ownedAnimation_ = std::move(editor);
+}
 
 void TForm1::SetAnimationHooks(AnimationEditorHooks* hooks) {
     animation_ = hooks;
@@ -279,7 +289,7 @@ void TForm1::Edit1KeyDown() {
     const std::int32_t n = std::max(ParsedOr(Edit1, 0), 0);
     // Column first, then row: each is a move of the current cell of its own.
     StringGrid1->MoveCurrent(0, StringGrid1->CurrentRow());
-    if (n > TileListModel::kLastRow) {
+    if (n > kLastTileRow) {
         messages_.ShowPlatformError("Grid index out of range");
         return;
     }
@@ -338,7 +348,7 @@ void TForm1::PictureChanged() { Image1->SetPicture(state_.Picture); }
 void TForm1::LoadTile(std::int32_t n) {
     if (!state_.Files.TileData.IsOpen()) return;
     // A tile without a record leaves CurrentTile as it was; Save refuses such a tile.
-    ReadTileRecordAt(state_, n);
+    ReadCurrentTile(state_, n);
     const TileRecord& tile = state_.CurrentTile;
     const bool classAndHue = form_.behaviour.editsClassAndHue;
     naam->setText(NameOf(tile));
@@ -356,7 +366,7 @@ void TForm1::LoadTile(std::int32_t n) {
 void TForm1::CheckTileChange() {
     if (!state_.Files.TileData.IsOpen()) return;
     // Each setText below runs this check again, nested; the outer run ends last and decides the buttons.
-    if (naam->text().size() > 20) naam->setText(naam->text().left(20));
+    if (naam->text().size() > kTileNameLength) naam->setText(naam->text().left(kTileNameLength));
     // A name the code page cannot hold is set back like any entry the record cannot take.
     if (!NameBytes(naam->text())) naam->setText(NameOf(state_.LoadedTile));
     const TileRecord& loaded = state_.LoadedTile;
@@ -366,8 +376,9 @@ void TForm1::CheckTileChange() {
         int loadedValue;
     };
     const RangeCheck fields[] = {
-        {gewicht, 255, loaded.weight}, {hoogte, 255, loaded.height}, {gump, 65535, loaded.gump}, {laag, 255, loaded.layer}};
-    const RangeCheck classAndHue[] = {{kleur, 255, loaded.hue}, {klasse, 255, loaded.tileClass}};
+        {gewicht, kMaxByteField, loaded.weight}, {hoogte, kMaxByteField, loaded.height},
+        {gump, kMaxGump, loaded.gump},           {laag, kMaxByteField, loaded.layer}};
+    const RangeCheck classAndHue[] = {{kleur, kMaxByteField, loaded.hue}, {klasse, kMaxByteField, loaded.tileClass}};
     const auto check = [](std::span<const RangeCheck> checks) {
         // Only the upper end is guarded: a negative number stays and is saved as its low bits.
         for (const RangeCheck& c : checks)
@@ -409,7 +420,7 @@ void TForm1::BitBtn1Click() {
     record.gump = static_cast<std::uint16_t>(ParsedOr(gump, loaded.gump));
     // Stored in the code page; a name it cannot hold (only possible while the change check
     // had no file to check against) keeps the loaded one rather than become "?".
-    if (const auto name = NameBytes(naam->text().left(20))) record.SetName(*name);
+    if (const auto name = NameBytes(naam->text().left(kTileNameLength))) record.SetName(*name);
     if (WriteTileRecord(state_, state_.SelectedTile, record) != TileWriteResult::Written) return;
     TileList().SetName(state_.SelectedTile, record.Name());
     // The saved record is what the file now holds: later checks compare against it.
@@ -420,35 +431,36 @@ void TForm1::BitBtn1Click() {
 void TForm1::BitBtn2Click() { LoadTile(state_.SelectedTile); }
 
 void TForm1::Checkvdest() {
-    // Empty, or a tile number from 0 to 16384; a negative number is above 16384 as unsigned.
-    const std::int32_t value = ParsedOr(vdest, 16385);
-    if (static_cast<std::uint32_t>(value) > 16384u) vdest->setText(QString());
+    // Empty, or a tile number from 0 to 16384 (emptying an empty field changes nothing).
+    if (!Destination()) vdest->setText(QString());
 }
+
+std::optional<std::int32_t> TForm1::Destination() const { return DestinationTile(vdest->text().toStdString()); }
 
 // ---- the popup menu of the picture box ----
 
 void TForm1::PopupMenu1Popup() {
-    const PopupStates states = tess::PopupMenu1Popup(state_.Picture, clipboard_.HasBitmap());
+    const PopupItemStates states = PopupItemStatesFor(state_.Picture, clipboard_.HasBitmap());
     // "open .BMP" keeps the state the form gave it.
     const std::pair<QAction*, bool> items[] = {
-        {Savebitmap1, states.Savebitmap1},
-        {SaveasDAT1, states.SaveasDAT1},
-        {patchtoVERDATA1, states.patchtoVERDATA1},
-        {patchandkeepDAT1, states.patchandkeepDAT1},
-        {Pastebitmap1, states.Pastebitmap1},
-        {c1, states.c1},
+        {Savebitmap1, states.saveBitmap},
+        {SaveasDAT1, states.saveDat},
+        {patchtoVERDATA1, states.patchToVerdata},
+        {patchandkeepDAT1, states.saveDatAndPatch},
+        {Pastebitmap1, states.pasteBitmap},
+        {c1, states.copyToClipboard},
     };
     for (const auto& [action, enabled] : items)
         if (action) action->setEnabled(enabled);
 }
 
-void TForm1::c1Click() { tess::c1Click(state_, clipboard_); }
+void TForm1::c1Click() { CopyPictureToClipboard(state_, clipboard_); }
 
 // The commands below that encode the picture leave it converted to 24 bits per
 // pixel, and the others may replace it: each shows it again afterwards.
 
 void TForm1::SaveasDAT1Click() {
-    tess::SaveasDAT1Click(state_, dialogs_, fileOps_);
+    SaveArtAsDat(state_, dialogs_, fileOps_);
     PictureChanged();
 }
 
@@ -458,19 +470,23 @@ void TForm1::OpenPicture() {
 }
 
 void TForm1::patchtoVERDATA1Click() {
-    tess::patchtoVERDATA1Click(state_, vdest->text().toStdString(), fileOps_,
-                               [this](std::int32_t row) { MarkTile(row); });
+    PatchPictureToVerdata(state_, Destination(), fileOps_, [this](std::int32_t row) { MarkTile(row); });
     PictureChanged();
+    VerdataRebuilt();
 }
 
 void TForm1::patchandkeepDAT1Click() {
-    tess::patchandkeepDAT1Click(state_, vdest->text().toStdString(), dialogs_, fileOps_,
-                                [this](std::int32_t row) { MarkTile(row); });
+    SaveDatAndPatchVerdata(state_, Destination(), dialogs_, fileOps_, [this](std::int32_t row) { MarkTile(row); });
     PictureChanged();
+    VerdataRebuilt();
+}
+
+void TForm1::VerdataRebuilt() {
+    if (animation_) animation_->OnVerdataRebuilt();
 }
 
 void TForm1::Pastebitmap1Click() {
-    tess::Pastebitmap1Click(state_, clipboard_);
+    PastePicture(state_, clipboard_);
     PictureChanged();
 }
 

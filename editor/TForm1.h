@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "datafiles/ProgramState.h"
 #include "editor/FormBuilder.h"
@@ -48,8 +50,14 @@ public:
     TileListModel& TileList();
     const FormControls& Controls() const { return controls_; }
 
-    // Installs the animation editor (not owned); null leaves it out.
+    // Installs the program's animation editor, owned by the window until it is
+    // destroyed (after FormDestroy, before the controls go).
+    void InstallAnimationEditor(std::unique_ptr<AnimationEditorHooks> editor);
+    // Lends the window an animation editor that outlives it; null leaves it out.
     void SetAnimationHooks(AnimationEditorHooks* hooks);
+    // To be called after anything that may have rebuilt VERDATA.MUL: the popup's
+    // patch commands call it, and so must the animation patch.
+    void VerdataRebuilt();
 
     // Shows state.Picture again after anything changed it.
     void PictureChanged();
@@ -126,6 +134,8 @@ private:
     void ConnectHandlers();
     void ConnectPopupMenu();
     PictureOutcome ShowSelectedPicture(std::int32_t row);
+    // The destination tile that vdest names, if any.
+    std::optional<std::int32_t> Destination() const;
     void DrawNoPictureText();
     void SetEditorButtons(bool enabled);
     std::uint32_t FlagsFromBoxes() const;
@@ -137,6 +147,7 @@ private:
     Clipboard& clipboard_;
     ProgramState state_;
     FormControls controls_;
+    std::unique_ptr<AnimationEditorHooks> ownedAnimation_;
     AnimationEditorHooks* animation_ = nullptr;
     QWidget* gridViewport_ = nullptr;  // watched for mouse presses
     bool destroyed_ = false;

@@ -11,9 +11,9 @@
 
 namespace tess {
 
-TileListModel::TileListModel(QObject* parent) : QAbstractTableModel(parent), rows_(kRows) {}
+TileListModel::TileListModel(QObject* parent) : QAbstractTableModel(parent), rows_(kTileRowCount) {}
 
-int TileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kRows; }
+int TileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kTileRowCount; }
 
 int TileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
@@ -66,7 +66,7 @@ void TileListModel::BeginBulkUpdate() { bulk_ = true; }
 
 void TileListModel::EndBulkUpdate() {
     bulk_ = false;
-    emit dataChanged(index(0, 0), index(kRows - 1, kColumns - 1), {Qt::DisplayRole});
+    emit dataChanged(index(0, 0), index(kTileRowCount - 1, kColumns - 1), {Qt::DisplayRole});
 }
 
 void TileListModel::CellChanged(int column, int row) {

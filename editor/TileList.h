@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/StaticTiles.h"
+#include "datafiles/TileData.h"
+
 namespace tess {
 
 class TileListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kRows = 16385;
     static constexpr int kColumns = 3;
-    static constexpr int kLastRow = kRows - 1;
 
     explicit TileListModel(QObject* parent = nullptr);
 
@@ -50,9 +51,9 @@ private:
         bool mark = false;
         bool hasRecord = false;
         std::uint8_t nameLength = 0;
-        std::array<char, 20> name{};
+        std::array<char, kTileNameLength> name{};
     };
-    bool Valid(int row) const { return row >= 0 && row < kRows; }
+    bool Valid(int row) const { return row >= 0 && row < kTileRowCount; }
     void CellChanged(int column, int row);
 
     std::vector<Row> rows_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tess;
@@ -23,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.Files.TileData.Open(state.Files.TileDataPath.c_str(), "rb");
 
     std::int32_t expected = 0;
-    const std::int32_t scanned = ScanTileRecords(state, [&](std::int32_t n, const TileRecord&) {
+    const std::int32_t scanned = ScanTileRecords(state.Files.TileData.get(), [&](std::int32_t n, const TileRecord&) {
         if (n != expected++) __builtin_trap();
     });
     if (scanned != expected || scanned != TileRecordCount(static_cast<std::int64_t>(file.size()))) __builtin_trap();
     for (const std::int32_t n : {0, scanned - 1, scanned}) {
-        if (ReadTileRecordAt(state, n) != (n >= 0 && n < scanned)) __builtin_trap();
+        if (ReadTileRecordAt(state.Files.TileData.get(), n).has_value() != (n >= 0 && n < scanned)) __builtin_trap();
     }
 
     for (const std::int32_t n : {scanned / 2, scanned}) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/Verdata.h"
 #include "fuzz/FuzzSupport.h"
 #include "patching/VerdataRebuild.h"
@@ -30,22 +30,22 @@ public:
 // file is shorter than its own index.
 std::optional<Bytes> Expected(const Bytes& old, const Bytes& source, std::uint32_t blockId) {
     if (old.size() < 4) return std::nullopt;
-    const std::int32_t count = LoadI32(old.data());
+    const std::int32_t count = LoadI32LE(old.data());
     if (count < 0 || 4 + 20 * static_cast<std::uint64_t>(count) > old.size()) return std::nullopt;
     const std::size_t indexEnd = 4 + 20 * static_cast<std::size_t>(count);
     Bytes out(4);
-    StoreU32(out.data(), static_cast<std::uint32_t>(count) + 1);
+    StoreU32LE(out.data(), static_cast<std::uint32_t>(count) + 1);
     for (std::size_t at = 4; at < indexEnd; at += 20) {
         Bytes entry(old.begin() + static_cast<std::ptrdiff_t>(at), old.begin() + static_cast<std::ptrdiff_t>(at + 20));
-        StoreU32(entry.data() + 8, LoadU32(entry.data() + 8) + 20);
+        StoreU32LE(entry.data() + 8, LoadU32LE(entry.data() + 8) + 20);
         out.insert(out.end(), entry.begin(), entry.end());
     }
     Bytes added(20);
-    StoreU32(added.data(), kFileIdArt);
-    StoreU32(added.data() + 4, blockId);
-    StoreU32(added.data() + 8, static_cast<std::uint32_t>(old.size() + 20));
-    StoreU32(added.data() + 12, static_cast<std::uint32_t>(source.size()));
-    StoreU32(added.data() + 16, 1);
+    StoreU32LE(added.data(), kFileIdArt);
+    StoreU32LE(added.data() + 4, blockId);
+    StoreU32LE(added.data() + 8, static_cast<std::uint32_t>(old.size() + 20));
+    StoreU32LE(added.data() + 12, static_cast<std::uint32_t>(source.size()));
+    StoreU32LE(added.data() + 16, 1);
     out.insert(out.end(), added.begin(), added.end());
     out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(indexEnd), old.end());
     out.insert(out.end(), source.begin(), source.end());

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "platform/FileHandle.h"
@@ -74,14 +74,6 @@ struct OldVerdata {
     std::vector<VerdataEntry> entries;
 };
 
-void StoreEntry(std::uint8_t* p, const VerdataEntry& e) {
-    StoreU32(p, e.fileId);
-    StoreU32(p + 4, e.blockId);
-    StoreU32(p + 8, e.offset);
-    StoreU32(p + 12, e.length);
-    StoreU32(p + 16, e.extra);
-}
-
 VerdataEntry MovedOn(VerdataEntry e) {
     e.offset += kVerdataEntrySize;
     return e;
@@ -89,14 +81,17 @@ VerdataEntry MovedOn(VerdataEntry e) {
 
 // The new index: count + 1, the old entries moved 20 bytes on with their data, the new one.
 std::vector<std::uint8_t> NewIndex(const std::vector<VerdataEntry>& old, const VerdataEntry& added) {
-    std::vector<std::uint8_t> bytes(kCountSize + kVerdataEntrySize * (old.size() + 1));
-    StoreU32(bytes.data(), static_cast<std::uint32_t>(old.size() + 1));
-    std::uint8_t* p = bytes.data() + kCountSize;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(kCountSize + kVerdataEntrySize * (old.size() + 1));
+    AppendU32LE(bytes, static_cast<std::uint32_t>(old.size() + 1));
+    const auto append = [&bytes](const VerdataEntry& e) {
+        const auto entry = e.ToBytes();
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    };
     for (const VerdataEntry& e : old) {
-        StoreEntry(p, MovedOn(e));
-        p += kVerdataEntrySize;
+        append(MovedOn(e));
     }
-    StoreEntry(p, added);
+    append(added);
     return bytes;
 }
 
@@ -106,7 +101,7 @@ std::optional<OldVerdata> ReadIndexOf(std::FILE* f) {
     OldVerdata v;
     const std::optional<std::int64_t> size = StreamSize(f);
     if (!size || !SeekFile(f, 0)) return std::nullopt;
-    const std::optional<std::int32_t> count = ReadI32(f);
+    const std::optional<std::int32_t> count = ReadI32LE(f);
     if (!count || *count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * *count > *size) return std::nullopt;
     std::optional<VerdataIndex> index = ReadVerdataEntries(f);
     if (!index || !index->complete) return std::nullopt;

@@ -30,7 +30,7 @@ struct RebuildRequest {
     std::uint32_t blockId = 0;  // 0x4000 + tile for art, block number for animation
 };
 
-// Appends the bytes of state.PatchSourcePath as a new entry. Shows the system's
+// Appends the bytes of state.PatchSourcePath as a new entry. Shows its
 // messages, re-reads the index (calling mark for each patched tile) and clears
 // PatchPending in every case.
 //
@@ -57,5 +57,10 @@ RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request
 
 // Path of a file beside VERDATA.MUL: FolderOf(VerdataPath) + name.
 std::string BesideVerdata(const ProgramState& state, const char* name);
+
+// The staging file beside VERDATA.MUL that a patch command writes, has the rebuild
+// append and then removes: the encoded picture of an art patch, or the block of
+// an animation patch.
+inline constexpr const char* kStagingFileName = "mirtoc.dat";
 
 }  // namespace tess

@@ -8,17 +8,9 @@ namespace {
 
 constexpr std::uint32_t kWhite15 = 0x7FFF;
 
-std::uint32_t Pack15(std::uint32_t colour) {
-    const std::uint32_t r = (colour & 0xFF) >> 3;
-    const std::uint32_t g = ((colour >> 8) & 0xFF) >> 3;
-    const std::uint32_t b = ((colour >> 16) & 0xFF) >> 3;
-    return (r << 10) | (g << 5) | b;
-}
-
-std::uint32_t Widen5(std::uint32_t v) { return (v << 3) | (v >> 2); }
-
+// Bit replication: channel 31 widens to 255, so white stays white.
 std::uint32_t Unpack15(std::uint32_t p) {
-    return Rgb(Widen5((p >> 10) & 31), Widen5((p >> 5) & 31), Widen5(p & 31));
+    return UnpackPixel16(p, [](std::uint32_t v) { return (v << 3) | (v >> 2); });
 }
 
 std::uint32_t WhiteIn(PixelFormat f) { return f == PixelFormat::Bits15 ? kWhite15 : kWhite; }
@@ -31,7 +23,7 @@ Bitmap Bitmap::Blank() { return Bitmap(300, 300, PixelFormat::Bits15); }
 
 void Bitmap::SetFormat(PixelFormat format) {
     if (format == format_) return;
-    for (auto& p : pixels_) p = format == PixelFormat::Bits24 ? Unpack15(p) : Pack15(p);
+    for (auto& p : pixels_) p = format == PixelFormat::Bits24 ? Unpack15(p) : PackPixel16(p);
     format_ = format;
 }
 
@@ -54,7 +46,7 @@ void Bitmap::SetSize(int width, int height) {
 void Bitmap::SetPixel(int x, int y, std::uint32_t colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-        format_ == PixelFormat::Bits15 ? Pack15(colour) : (colour & 0xFFFFFF);
+        format_ == PixelFormat::Bits15 ? PackPixel16(colour) : (colour & 0xFFFFFF);
 }
 
 std::uint32_t Bitmap::Pixel(int x, int y) const {

@@ -57,4 +57,18 @@ constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0;
 
+// Pixel16, the 15-bit colour of the art records and of a 15-bit bitmap: the top
+// five bits of red in bits 10-14, green in 5-9, blue in 0-4; bit 15 is no part of it.
+constexpr std::uint16_t PackPixel16(std::uint32_t colour) {
+    const std::uint32_t r = (colour & 0xFF) >> 3;
+    const std::uint32_t g = ((colour >> 8) & 0xFF) >> 3;
+    const std::uint32_t b = ((colour >> 16) & 0xFF) >> 3;
+    return static_cast<std::uint16_t>((r << 10) | (g << 5) | b);
+}
+// The colour of a Pixel16, each 5-bit channel v widened to 8 bits by widen(v).
+template <typename Widen>
+constexpr std::uint32_t UnpackPixel16(std::uint32_t pixel, Widen widen) {
+    return Rgb(widen((pixel >> 10) & 31u), widen((pixel >> 5) & 31u), widen(pixel & 31u));
+}
+
 }  // namespace tess

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 
 namespace tess {
 
@@ -23,20 +23,20 @@ std::vector<std::uint8_t> Headers(const Bitmap& bitmap, std::uint32_t bitsPerPix
     h.reserve(kFileHeaderSize + kInfoHeaderSize);
     h.push_back('B');
     h.push_back('M');
-    AppendU32(h, kFileHeaderSize + kInfoHeaderSize + imageSize);  // file size
-    AppendU32(h, 0);                                              // two reserved words
-    AppendU32(h, kFileHeaderSize + kInfoHeaderSize);              // offset of the pixels
-    AppendU32(h, kInfoHeaderSize);
-    AppendU32(h, static_cast<std::uint32_t>(bitmap.Width()));
-    AppendU32(h, static_cast<std::uint32_t>(bitmap.Height()));  // positive: rows bottom-up
-    AppendU16(h, 1);                                            // planes
-    AppendU16(h, bitsPerPixel);
-    AppendU32(h, kCompressionRgb);
-    AppendU32(h, imageSize);
-    AppendU32(h, 0);  // horizontal resolution: unspecified
-    AppendU32(h, 0);  // vertical resolution
-    AppendU32(h, 0);  // colours used: no palette
-    AppendU32(h, 0);  // important colours
+    AppendU32LE(h, kFileHeaderSize + kInfoHeaderSize + imageSize);  // file size
+    AppendU32LE(h, 0);                                              // two reserved words
+    AppendU32LE(h, kFileHeaderSize + kInfoHeaderSize);              // offset of the pixels
+    AppendU32LE(h, kInfoHeaderSize);
+    AppendU32LE(h, static_cast<std::uint32_t>(bitmap.Width()));
+    AppendU32LE(h, static_cast<std::uint32_t>(bitmap.Height()));  // positive: rows bottom-up
+    AppendU16LE(h, 1);                                            // planes
+    AppendU16LE(h, bitsPerPixel);
+    AppendU32LE(h, kCompressionRgb);
+    AppendU32LE(h, imageSize);
+    AppendU32LE(h, 0);  // horizontal resolution: unspecified
+    AppendU32LE(h, 0);  // vertical resolution
+    AppendU32LE(h, 0);  // colours used: no palette
+    AppendU32LE(h, 0);  // important colours
     return h;
 }
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "platform/FileHandle.h"
 #include "platform/QtBitmap.h"
 
@@ -64,8 +64,8 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> head) {
     if (head.size() < kFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M') return std::nullopt;
     const std::uint8_t* b = head.data();
     BmpHeader h;
-    h.pixelOffset = LoadU32(b + kPixelOffsetAt);
-    h.infoSize = LoadU32(b + kFileHeaderSize);
+    h.pixelOffset = LoadU32LE(b + kPixelOffsetAt);
+    h.infoSize = LoadU32LE(b + kFileHeaderSize);
     const bool core = h.infoSize == kCoreHeaderSize;
     if (!core && !IsInfoHeaderSize(h.infoSize)) return std::nullopt;
     if (head.size() < kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize)) return std::nullopt;
@@ -75,22 +75,22 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> head) {
     std::size_t colourSize = 4;  // RGBQUAD; the core header's table holds RGBTRIPLEs
     if (core) {
         // width (2), height (2), planes (2), bits per pixel (2); rows always bottom-up.
-        h.width = LoadU16(b + 18);
-        h.height = LoadU16(b + 20);
-        h.bitsPerPixel = LoadU16(b + 24);
+        h.width = LoadU16LE(b + 18);
+        h.height = LoadU16LE(b + 20);
+        h.bitsPerPixel = LoadU16LE(b + 24);
         colourSize = 3;
     } else {
         // width (4), height (4, negative: rows top-down), planes (2), bits per pixel (2),
         // compression (4), image size (4), resolution (2 x 4), colours used (4), important (4).
-        const std::int64_t height = LoadI32(b + 22);
-        h.width = LoadI32(b + 18);
+        const std::int64_t height = LoadI32LE(b + 22);
+        h.width = LoadI32LE(b + 18);
         h.topDown = height < 0;
         if (height < -std::numeric_limits<std::int32_t>::max()) return std::nullopt;
         h.height = static_cast<int>(height < 0 ? -height : height);
-        h.bitsPerPixel = LoadU16(b + 28);
-        h.compression = LoadU32(b + 30);
-        h.imageSize = LoadU32(b + 34);
-        colours = LoadU32(b + 46);
+        h.bitsPerPixel = LoadU16LE(b + 28);
+        h.compression = LoadU32LE(b + 30);
+        h.imageSize = LoadU32LE(b + 34);
+        colours = LoadU32LE(b + 46);
     }
     if (h.width <= 0 || h.height <= 0 || !BitDepthFits(h.bitsPerPixel, h.compression, core)) return std::nullopt;
     // Run-length data is always stored bottom-up.
@@ -109,8 +109,8 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> head) {
     if (h.bitsPerPixel == 16 && h.compression == kCompressionNone) {
         h.rgb555 = true;  // 16 bits without masks are always 5-5-5
     } else if (h.bitsPerPixel == 16 && h.compression == kCompressionBitFields && head.size() >= kMasksAt + kMaskBytes) {
-        h.rgb555 = LoadU32(b + kMasksAt) == 0x7C00 && LoadU32(b + kMasksAt + 4) == 0x03E0 &&
-                   LoadU32(b + kMasksAt + 8) == 0x001F;
+        h.rgb555 = LoadU32LE(b + kMasksAt) == 0x7C00 && LoadU32LE(b + kMasksAt + 4) == 0x03E0 &&
+                   LoadU32LE(b + kMasksAt + 8) == 0x001F;
     }
     return h;
 }
@@ -192,8 +192,8 @@ BmpLoadResult LoadBmpFile(const std::string& path, int maxSide) {
     // between them in the file.
     QByteArray bytes(reinterpret_cast<const char*>(head.data()), static_cast<qsizetype>(header->tablesEnd));
     bytes.append(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
-    StoreU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 2, static_cast<std::uint32_t>(bytes.size()));
-    StoreU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + kPixelOffsetAt,
+    StoreU32LE(reinterpret_cast<std::uint8_t*>(bytes.data()) + 2, static_cast<std::uint32_t>(bytes.size()));
+    StoreU32LE(reinterpret_cast<std::uint8_t*>(bytes.data()) + kPixelOffsetAt,
              static_cast<std::uint32_t>(header->tablesEnd));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -11,9 +11,10 @@
 #include "animation/AnimData.h"
 #include "artexchange/ArtEncoder.h"
 #include "datafiles/ArtDecoder.h"
+#include "datafiles/StaticTiles.h"
 #include "datafiles/TileData.h"
 #include "datafiles/Verdata.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "platform/FileHandle.h"
 #include "sample/SampleArt.h"
 
@@ -420,14 +421,14 @@ struct ArtFiles {
 ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progress) {
     ArtFiles files;
     files.index.assign(static_cast<std::size_t>(kStaticArtIndexStart), 0xFF);  // entries never read
-    files.index.reserve(files.index.size() + static_cast<std::size_t>(kTileCount) * kArtIndexEntrySize);
+    files.index.reserve(files.index.size() + static_cast<std::size_t>(kStaticTileCount) * kArtIndexEntrySize);
     files.art.reserve(48u << 20);
-    for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
-        if (progress && tile % 256 == 0) progress(tile, kTileCount);
+    for (std::int32_t tile = 0; tile < kStaticTileCount; ++tile) {
+        if (progress && tile % 256 == 0) progress(tile, kStaticTileCount);
         if (tile >= kFirstUnusedTile) {
-            AppendU32(files.index, 0xFFFFFFFF);
-            AppendU32(files.index, 0xFFFFFFFF);
-            AppendU32(files.index, 0);
+            AppendU32LE(files.index, 0xFFFFFFFF);
+            AppendU32LE(files.index, 0xFFFFFFFF);
+            AppendU32LE(files.index, 0);
             continue;
         }
         Bytes record;
@@ -438,9 +439,9 @@ ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progr
         } else {
             record = encoding.Record(tile, PictureOf(tile));
         }
-        AppendU32(files.index, static_cast<std::uint32_t>(files.art.size()));
-        AppendU32(files.index, static_cast<std::uint32_t>(record.size()));
-        AppendU32(files.index, 0);
+        AppendU32LE(files.index, static_cast<std::uint32_t>(files.art.size()));
+        AppendU32LE(files.index, static_cast<std::uint32_t>(record.size()));
+        AppendU32LE(files.index, 0);
         files.art.insert(files.art.end(), record.begin(), record.end());
     }
     return files;
@@ -450,10 +451,10 @@ ArtFiles BuildArt(Encoding& encoding, const std::function<void(int, int)>& progr
 
 Bytes BuildTileData() {
     Bytes out(static_cast<std::size_t>(kStaticSectionStart), 0);
-    out.reserve(static_cast<std::size_t>(TileRecordOffset(kTileCount)));
-    for (std::int32_t tile = 0; tile < kTileCount; ++tile) {
+    out.reserve(static_cast<std::size_t>(TileRecordOffset(kStaticTileCount)));
+    for (std::int32_t tile = 0; tile < kStaticTileCount; ++tile) {
         if (tile % kRecordsPerBlock == 0)
-            AppendU32(out, static_cast<std::uint32_t>(tile / kRecordsPerBlock));  // block header, never read
+            AppendU32LE(out, static_cast<std::uint32_t>(tile / kRecordsPerBlock));  // block header, never read
         const auto bytes = RecordOf(tile).ToBytes();
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
@@ -462,14 +463,18 @@ Bytes BuildTileData() {
 
 // animdata.mul ------------------------------------------------------------------------
 
-// Sets tile's record: frame k shows tile + offsets[k].
-void SetAnimRecord(Bytes& blocks, std::size_t blockStart, std::int32_t tile, std::span<const int> offsets, std::uint8_t delay) {
-    const std::size_t at = blockStart + AnimRecordInBlock(tile);
-    std::fill_n(blocks.begin() + static_cast<std::ptrdiff_t>(at), kAnimRecordSize, 0);
-    for (std::size_t k = 0; k < offsets.size(); ++k)
-        blocks[at + kAnimFrameOffsets + k] = static_cast<std::uint8_t>(static_cast<std::int8_t>(offsets[k]));
-    blocks[at + kAnimFrameCount] = static_cast<std::uint8_t>(offsets.size());
-    blocks[at + kAnimFrameDelay] = delay;
+// Sets tile's record in the block that holds it: frame k shows tile + offsets[k].
+void SetAnimRecord(AnimBlock& block, std::int32_t tile, std::span<const int> offsets, std::uint8_t delay) {
+    AnimRecord& r = block.records[AnimSlotOf(tile)];
+    r = AnimRecord{};
+    for (std::size_t k = 0; k < offsets.size(); ++k) r.frameOffsets[k] = static_cast<std::int8_t>(offsets[k]);
+    r.frameCount = static_cast<std::uint8_t>(offsets.size());
+    r.frameDelay = delay;
+}
+
+std::span<const std::uint8_t, kAnimBlockSize> AnimBlockBytes(const Bytes& animData, std::int32_t tile) {
+    return std::span<const std::uint8_t, kAnimBlockSize>(
+        animData.data() + static_cast<std::size_t>(AnimBlockOf(tile)) * kAnimBlockSize, kAnimBlockSize);
 }
 
 std::vector<int> Offsets(int from, int count, int step = 1) {
@@ -481,16 +486,13 @@ std::vector<int> Offsets(int from, int count, int step = 1) {
 Bytes BuildAnimData() {
     Bytes out(kAnimBlockSize * kAnimBlockCount, 0);
     for (const Animation& a : kAnimations) {
-        const auto block = static_cast<std::size_t>(a.recordTile / 8) * kAnimBlockSize;
-        SetAnimRecord(out, block, a.recordTile, Offsets(a.firstFrame - a.recordTile, a.frames), a.delay);
+        AnimBlock block = AnimBlock::FromBytes(AnimBlockBytes(out, a.recordTile));
+        SetAnimRecord(block, a.recordTile, Offsets(a.firstFrame - a.recordTile, a.frames), a.delay);
+        const auto bytes = block.ToBytes();
+        std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(AnimBlockOf(a.recordTile)) *
+                                                                 static_cast<std::ptrdiff_t>(kAnimBlockSize));
     }
     return out;
-}
-
-// A copy of animdata.mul's block holding `tile`.
-Bytes AnimBlockOf(const Bytes& animData, std::int32_t tile) {
-    const auto start = animData.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(tile / 8) * kAnimBlockSize);
-    return {start, start + static_cast<std::ptrdiff_t>(kAnimBlockSize)};
 }
 
 // VERDATA.MUL --------------------------------------------------------------------------
@@ -516,9 +518,10 @@ Bytes BuildVerdata(const Bytes& animData, Encoding& encoding) {
         {kFileIdTiles, kStaticBlockBase + static_cast<std::uint32_t>(kTileDataPatchedTile), {bytes.begin(), bytes.end()}});
 
     const auto animPatch = [&](std::int32_t tile, std::span<const int> offsets, std::uint8_t delay) {
-        Bytes block = AnimBlockOf(animData, tile);
-        SetAnimRecord(block, 0, tile, offsets, delay);
-        patches.push_back({kFileIdAnim, static_cast<std::uint32_t>(tile / 8), std::move(block)});
+        AnimBlock block = AnimBlock::FromBytes(AnimBlockBytes(animData, tile));
+        SetAnimRecord(block, tile, offsets, delay);
+        const auto blockBytes = block.ToBytes();
+        patches.push_back({kFileIdAnim, static_cast<std::uint32_t>(AnimBlockOf(tile)), {blockBytes.begin(), blockBytes.end()}});
     };
     animPatch(kSpareTorchTile, Offsets(kTorchTile - kSpareTorchTile, 8), 1);
     animPatch(kFlagTile, Offsets(7, 8, -1), 1);
@@ -527,15 +530,13 @@ Bytes BuildVerdata(const Bytes& animData, Encoding& encoding) {
     animPatch(kBallTile, Offsets(0, 8), 1);  // the later entry for the block wins
 
     Bytes out;
-    AppendU32(out, static_cast<std::uint32_t>(patches.size()));
+    AppendU32LE(out, static_cast<std::uint32_t>(patches.size()));
     std::uint32_t offset = 4 + static_cast<std::uint32_t>(patches.size()) * kVerdataEntrySize;
     for (const Patch& p : patches) {
-        AppendU32(out, p.fileId);
-        AppendU32(out, p.blockId);
-        AppendU32(out, offset);
-        AppendU32(out, static_cast<std::uint32_t>(p.data.size()));
-        AppendU32(out, 1);
-        offset += static_cast<std::uint32_t>(p.data.size());
+        const auto length = static_cast<std::uint32_t>(p.data.size());
+        const auto entry = VerdataEntry{p.fileId, p.blockId, offset, length, 1}.ToBytes();
+        out.insert(out.end(), entry.begin(), entry.end());
+        offset += length;
     }
     for (const Patch& p : patches) out.insert(out.end(), p.data.begin(), p.data.end());
     return out;

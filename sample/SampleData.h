@@ -23,8 +23,6 @@ bool WriteSampleDataSet(const std::string& dir, std::string* error,
 namespace sample {
 
 // Tiles worth looking at in the demo set.
-inline constexpr std::int32_t kTileCount = 16384;  // static records in TILEDATA.MUL and ARTIDX.MUL
-
 // ART.MUL records whose header is 0: no picture, no message.
 inline constexpr std::array<std::int32_t, 3> kHeaderZeroTiles{0, 1000, 9000};
 // Tiles from here to the last have the ARTIDX.MUL entry 0xFFFFFFFF and the name "unused".

@@ -22,7 +22,7 @@
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
 #include "patching/VerdataRebuild.h"
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
@@ -55,7 +55,7 @@ std::string ExtensionOf(const std::string& path) { return Lower(std::filesystem:
 // A tile number of the tile list, 0 to 16384.
 std::optional<std::int32_t> ParseRow(const std::string& text) {
     const auto n = ParseInteger(text);
-    if (!n || *n < 0 || *n >= kRows) return std::nullopt;
+    if (!n || *n < 0 || *n >= kTileRowCount) return std::nullopt;
     return n;
 }
 
@@ -184,8 +184,8 @@ int ExportAll(const std::string& dir, const ExportOptions& o) {
     const std::filesystem::path folder(dir);
     s.messages.quiet = true;  // a message of one tile counts it as without a picture
     int written = 0, without = 0;
-    Progress progress("exporting", kRows);
-    for (std::int32_t n = 0; n < kRows; ++n) {
+    Progress progress("exporting", kTileRowCount);
+    for (std::int32_t n = 0; n < kTileRowCount; ++n) {
         progress.Step(n + 1);
         if (ShowTile(s, n, o.from) != Shown::Picture) {
             ++without;
@@ -254,7 +254,7 @@ bool IsArtRecordFile(const std::string& path) {
         Report("cannot open " + path);
         return false;
     }
-    const auto header = ReadU32(f.get());
+    const auto header = ReadU32LE(f.get());
     bool ok = false;
     if (header && *header != 0) {
         Bitmap scratch = Bitmap::Blank();
@@ -290,7 +290,7 @@ int RunPatch(Args args) {
             RebuildVerdata(s.state, {kFileIdArt, kStaticBlockBase + static_cast<std::uint32_t>(*n)}, SystemFileOps(), s.Mark());
     } else {  // as "open .BMP" then "patch to VERDATA"
         if (!LoadBitmapToEncode(s, source)) return kFailed;
-        outcome = patchtoVERDATA1Click(s.state, std::to_string(*n), SystemFileOps(), s.Mark());
+        outcome = PatchPictureToVerdata(s.state, *n, SystemFileOps(), s.Mark());
     }
     if (outcome == RebuildOutcome::Failed) return kFailed;
     std::printf("%s\n", Json()

@@ -8,12 +8,11 @@
 
 #include "datafiles/DataLoad.h"
 #include "datafiles/ProgramState.h"
+#include "datafiles/StaticTiles.h"
 #include "datafiles/TileData.h"
 #include "programs/tessarol-cli/CliSupport.h"
 
 namespace tess::cli {
-
-inline constexpr std::int32_t kRows = 16385;  // the rows of the editor's tile list: tiles 0 to 16384
 
 class Session {
 public:
@@ -31,7 +30,7 @@ public:
     }
     std::function<void(std::int32_t)> Mark() {
         return [this](std::int32_t row) {
-            if (row >= 0 && row < kRows) marked[static_cast<std::size_t>(row)] = true;
+            if (row >= 0 && row < kTileRowCount) marked[static_cast<std::size_t>(row)] = true;
         };
     }
     bool Marked(std::int32_t row) const { return marked[static_cast<std::size_t>(row)]; }
@@ -40,7 +39,7 @@ public:
     ProgramState state;
     LoadResult loadResult = LoadResult::NoConfig;
     std::int32_t records = 0;
-    std::vector<bool> marked = std::vector<bool>(kRows, false);
+    std::vector<bool> marked = std::vector<bool>(kTileRowCount, false);
 };
 
 }  // namespace tess::cli

@@ -9,6 +9,7 @@
 
 #include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 #include "platform/CodePage1252.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
@@ -55,7 +56,7 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
         if (!r.SetNameText(value)) {
             const auto bytes = Utf8ToCodePage1252(value);
             Report("name: '" + value + "' " +
-                   (bytes && bytes->size() > 20 ? "is longer than 20 characters"
+                   (bytes && bytes->size() > kTileNameLength ? "is longer than " + std::to_string(kTileNameLength) + " characters"
                     : bytes ? "holds a zero character"
                             : "holds a character that the Windows-1252 code page of the data files cannot hold") +
                    "; nothing was written");
@@ -72,7 +73,8 @@ int ApplyField(TileRecord& r, const std::string& assignment) {
         r.flags = *flags;
         return kOk;
     }
-    static const std::map<std::string, std::int64_t> kLimits{{"weight", 255}, {"layer", 255}, {"gump", 65535}, {"height", 255}};
+    static const std::map<std::string, std::int64_t> kLimits{
+        {"weight", kMaxByteField}, {"layer", kMaxByteField}, {"gump", kMaxGump}, {"height", kMaxByteField}};
     const auto limit = kLimits.find(field);
     if (limit == kLimits.end()) return UsageError("unknown field '" + field + "' (name, flags, weight, layer, gump, height)");
     const auto v = ParseInteger(value);
@@ -114,7 +116,7 @@ int RunTile(Args args) {
     }
     Session s;
     if (!s.Load()) return kFailed;
-    if (*n < 0 || *n >= s.records || !ReadTileRecordAt(s.state, *n)) {
+    if (*n < 0 || *n >= s.records || !ReadCurrentTile(s.state, *n)) {
         Report("tile " + args[0] + " has no record in TILEDATA.MUL");
         return kFailed;
     }
@@ -123,7 +125,7 @@ int RunTile(Args args) {
         for (const std::string& assignment : args.subspan(2)) {
             if (const int code = ApplyField(record, assignment); code != kOk) return code;
         }
-        if (WriteTileRecord(s.state, *n, record) != TileWriteResult::Written || !ReadTileRecordAt(s.state, *n)) return kFailed;
+        if (WriteTileRecord(s.state, *n, record) != TileWriteResult::Written || !ReadCurrentTile(s.state, *n)) return kFailed;
     }
     std::printf("%s\n", TileJson(*n, s.state.CurrentTile).c_str());
     return kOk;

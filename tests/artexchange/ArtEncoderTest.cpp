@@ -213,7 +213,7 @@ protected:
 TEST_F(SaveArtAsDatTest, BlankSizedPictureDoesNothing) {
     state.Picture = Bitmap::Blank();
     dialogs.saveAnswer = dir / "tile.dat";
-    SaveArtAsDat(state, dialogs, ops);
+    EXPECT_EQ(SaveArtAsDat(state, dialogs, ops), DatSaveOutcome::Cancelled);
     EXPECT_TRUE(dialogs.seenSave.empty());
     EXPECT_FALSE(FileExists(dir / "tile.dat"));
     EXPECT_EQ(state.Picture.Format(), PixelFormat::Bits15);
@@ -221,7 +221,7 @@ TEST_F(SaveArtAsDatTest, BlankSizedPictureDoesNothing) {
 }
 
 TEST_F(SaveArtAsDatTest, CancelRestoresTheDialogAndKeepsThePatchState) {
-    SaveArtAsDat(state, dialogs, ops);
+    EXPECT_EQ(SaveArtAsDat(state, dialogs, ops), DatSaveOutcome::Cancelled);
     EXPECT_EQ(dialogs.seenSave, (std::vector<SaveDialogSettings>{{"dat", "tile.dat", "dat-file|*.dat"}}));
     ExpectDialogSettingsRestored();
     EXPECT_TRUE(state.PatchPending);
@@ -234,7 +234,7 @@ TEST_F(SaveArtAsDatTest, WritesTheRecordAndMakesItThePendingPatch) {
     WriteFileBytes(dir / "tile.dat", Bytes(100, 0x55));  // an earlier file is overwritten whole
     state.PatchPending = false;
     dialogs.saveAnswer = dir / "tile.dat";
-    SaveArtAsDat(state, dialogs, ops);
+    EXPECT_EQ(SaveArtAsDat(state, dialogs, ops), DatSaveOutcome::Saved);
 
     Bitmap copy = Picture(3, {{kWhite, kRed, kRed}, {kBlack, kBlack, kBlack}});
     Bytes expected;
@@ -248,7 +248,7 @@ TEST_F(SaveArtAsDatTest, WritesTheRecordAndMakesItThePendingPatch) {
 
 TEST_F(SaveArtAsDatTest, CannotCreateClearsPendingAndRestores) {
     dialogs.saveAnswer = dir / "missing-folder/tile.dat";
-    SaveArtAsDat(state, dialogs, ops);
+    EXPECT_EQ(SaveArtAsDat(state, dialogs, ops), DatSaveOutcome::Failed);
     ExpectOneError("cannot create file");
     EXPECT_FALSE(state.PatchPending);
     EXPECT_EQ(state.PatchSourcePath, "earlier.dat");
@@ -259,7 +259,7 @@ TEST_F(SaveArtAsDatTest, RefusedPictureLeavesTheChosenFileUntouched) {
     state.Picture = Bitmap(4, 0, PixelFormat::Bits24);
     WriteFileBytes(dir / "tile.dat", Bytes{1, 2, 3});
     dialogs.saveAnswer = dir / "tile.dat";
-    SaveArtAsDat(state, dialogs, ops);
+    EXPECT_EQ(SaveArtAsDat(state, dialogs, ops), DatSaveOutcome::Failed);
     ExpectOneError(EncodeErrorMessage(EncodeError::NoLines));
     EXPECT_EQ(ReadFileBytes(dir / "tile.dat"), (Bytes{1, 2, 3}));
     EXPECT_FALSE(state.PatchPending);
@@ -273,7 +273,7 @@ TEST_F(SaveArtAsDatTest, FailedWriteOrCloseRemovesThePartialFile) {
         state.PatchPending = true;
         ops.FailAt(op, ops.Calls(op) + 1, false);
         dialogs.saveAnswer = dir / "tile.dat";
-        SaveArtAsDat(state, dialogs, ops);
+        EXPECT_EQ(SaveArtAsDat(state, dialogs, ops), DatSaveOutcome::Failed);
         ExpectOneError("cannot write file; nothing was saved");
         EXPECT_FALSE(FileExists(dir / "tile.dat"));
         EXPECT_FALSE(state.PatchPending);

@@ -267,11 +267,11 @@ TEST_F(PictureCommandsTest, PasteTakesTheClipboardBitmapAtAnySize) {
     FakeClipboard clipboard;
     const Bitmap shown = Filled(44, 44, PixelFormat::Bits15, Rgb(0, 0, 248));
     state.Picture = shown;
-    Pastebitmap1Click(state, clipboard);
+    PastePicture(state, clipboard);
     EXPECT_EQ(state.Picture, shown);
 
     clipboard.content = Filled(500, 20, PixelFormat::Bits24, Rgb(9, 9, 9));
-    Pastebitmap1Click(state, clipboard);
+    PastePicture(state, clipboard);
     EXPECT_EQ(state.Picture, *clipboard.content);
 }
 
@@ -279,7 +279,7 @@ TEST_F(PictureCommandsTest, CopyPutsThePictureOnTheClipboard) {
     FakeClipboard clipboard;
     clipboard.content = Filled(5, 5, PixelFormat::Bits24, Rgb(9, 9, 9));
     state.Picture = Filled(44, 30, PixelFormat::Bits15, Rgb(0, 0, 248));
-    c1Click(state, clipboard);
+    CopyPictureToClipboard(state, clipboard);
     EXPECT_EQ(clipboard.content, state.Picture);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ByteReader.h"
+#include "platform/LittleEndian.h"
 #include "tests/datafiles/DataFixtures.h"
 
 namespace tess::test {

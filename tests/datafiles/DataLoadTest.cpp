@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/ConfigFile.h"
+#include "datafiles/TileEdit.h"
 #include "patching/VerdataRebuild.h"
 #include "platform/FileOps.h"
 
@@ -147,8 +148,8 @@ TEST_F(DataLoadTest, RepeatedLoadUsesTheNewFiles) {
     EXPECT_EQ(Load(), LoadResult::Complete);
     EXPECT_EQ(rows.size(), 3u);
     EXPECT_EQ(fx.state.Files.TileDataPath, "SMALL.MUL");
-    EXPECT_TRUE(ReadTileRecordAt(fx.state, 2));
-    EXPECT_FALSE(ReadTileRecordAt(fx.state, 3));
+    EXPECT_TRUE(ReadCurrentTile(fx.state, 2));
+    EXPECT_FALSE(ReadCurrentTile(fx.state, 3));
 
     // A reload that stops at line 2 leaves only the new fileloc.cfg and ART.MUL open.
     Config("ART.MUL\n");

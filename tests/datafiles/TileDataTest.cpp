@@ -1,4 +1,5 @@
 #include "datafiles/TileData.h"
+#include "datafiles/TileEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_P(ScanTest, VisitsEveryWholeRecordInOrder) {
     DataFixture fx;
     fx.OpenTileData(TileDataFile(records, tail));
     std::int32_t expected = 0;
-    const std::int32_t read = ScanTileRecords(fx.state, [&](std::int32_t n, const TileRecord& r) {
+    const std::int32_t read = ScanTileRecords(fx.state.Files.TileData.get(), [&](std::int32_t n, const TileRecord& r) {
         EXPECT_EQ(n, expected);
         EXPECT_EQ(r, NumberedTile(n));
         ++expected;
@@ -125,20 +126,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScanTest,
 
 TEST(ScanTest, ClosedFileReadsNothing) {
     DataFixture fx;
-    EXPECT_EQ(ScanTileRecords(fx.state, nullptr), 0);
+    EXPECT_EQ(ScanTileRecords(fx.state.Files.TileData.get(), nullptr), 0);
 }
 
 TEST(ReadTileRecordTest, ReadsRecordNAcrossBlocksAndKeepsCurrentTileOnShortRead) {
     DataFixture fx;
     fx.OpenTileData(TileDataFile(40, 20));
     for (std::int32_t n : {0, 31, 32, 39}) {
-        ASSERT_TRUE(ReadTileRecordAt(fx.state, n));
+        ASSERT_TRUE(ReadCurrentTile(fx.state, n));
         EXPECT_EQ(fx.state.CurrentTile, NumberedTile(n));
     }
     // Record 40 is partial: no record, CurrentTile unchanged.
-    EXPECT_FALSE(ReadTileRecordAt(fx.state, 40));
-    EXPECT_FALSE(ReadTileRecordAt(fx.state, 16384));
-    EXPECT_FALSE(ReadTileRecordAt(fx.state, -1));
+    EXPECT_FALSE(ReadCurrentTile(fx.state, 40));
+    EXPECT_FALSE(ReadCurrentTile(fx.state, 16384));
+    EXPECT_FALSE(ReadCurrentTile(fx.state, -1));
     EXPECT_EQ(fx.state.CurrentTile, NumberedTile(39));
 }
 
@@ -166,7 +167,7 @@ TEST_F(WriteTileRecordTest, ChangesOnlyTheRecordsBytes) {
         std::copy(bytes.begin(), bytes.end(), expected.begin() + TileRecordOffset(n));
         EXPECT_EQ(FileNow(), expected) << "tile " << n;
         // The read handle is open again and sees the new record.
-        ASSERT_TRUE(ReadTileRecordAt(fx.state, n));
+        ASSERT_TRUE(ReadCurrentTile(fx.state, n));
         EXPECT_EQ(fx.state.CurrentTile, record);
         WriteFileBytes(fx.state.Files.TileDataPath, original);
     }
@@ -196,7 +197,7 @@ struct FaultCase {
 
 class WriteTileFaultTest : public WriteTileRecordTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(WriteTileFaultTest, ReportsAndLeavesTheHandleAsSpecified) {
+TEST_P(WriteTileFaultTest, ReportsEachFaultWithItsResultAndHandleState) {
     const FaultCase& c = GetParam();
     FaultyFileOps ops;
     ops.FailAt(c.op, c.call, false);
@@ -241,7 +242,7 @@ TEST_F(WriteTileRecordTest, ReadOnlyFileIsRefusedAndStaysReadable) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
         const bool refused = WriteTileRecord(fx.state, 3, record) == TileWriteResult::CannotOpen &&
                              fx.messages.messages.size() == 1 && fx.messages.messages[0].text == "cannot create file";
-        const bool readable = ReadTileRecordAt(fx.state, 3) && fx.state.CurrentTile == NumberedTile(3);
+        const bool readable = ReadCurrentTile(fx.state, 3) && fx.state.CurrentTile == NumberedTile(3);
         _exit(refused && readable ? 0 : 1);
     }
     int status = -1;
@@ -260,7 +261,7 @@ TEST_F(WriteTileRecordTest, WritesNothingWhileAnotherWriterHoldsTheLock) {
     EXPECT_EQ(fx.Errors(), std::vector<std::string>{"TILEDATA.MUL was not written: another editor or tessarol-cli is "
                                                     "writing to the same data files and did not finish in time"});
     EXPECT_EQ(FileNow(), original);
-    EXPECT_TRUE(ReadTileRecordAt(fx.state, 3));
+    EXPECT_TRUE(ReadCurrentTile(fx.state, 3));
 
     other.Release();
     EXPECT_EQ(WriteTileRecord(fx.state, 3, record, ops), TileWriteResult::Written);

@@ -65,9 +65,11 @@ public:
     void LoadAnimations() override { ++loads; }
     void OnTileSelected(std::int32_t row, const QString&) override { selections.push_back(row); }
     bool IsTileAnimated(const QString& number) const override { return number == QLatin1String("2"); }
+    void OnVerdataRebuilt() override { ++rebuilds; }
     void OnFormDestroy() override { ++destroys; }
 
     int loads = 0;
+    int rebuilds = 0;
     int destroys = 0;
     std::vector<int> selections;
 };
@@ -86,6 +88,7 @@ private slots:
     void loadFillsOnlyRowsWithRecords();
     void selectionWaitsForTheLoad();
     void exitRunsFormDestroy();
+    void installedAnimationEditorGoesWithTheWindow();
     void focusAndTabOrder();
 
     void gotoNumber_data();
@@ -323,6 +326,30 @@ void EditorTest::exitRunsFormDestroy() {
     QTRY_VERIFY(watched.isNull());
     QCOMPARE(hooks.destroys, 1);
     QVERIFY(messages.messages.empty());
+}
+
+// An animation editor installed as the program installs it belongs to the window:
+// it sees FormDestroy and goes with the window, while the controls still stand.
+void EditorTest::installedAnimationEditorGoesWithTheWindow() {
+    class Owned final : public AnimationEditorHooks {
+    public:
+        Owned(std::vector<std::string>& events, TForm1& window) : events_(events), grid_(window.StringGrid1) {}
+        ~Owned() override { events_.push_back(grid_ ? "deleted, controls alive" : "deleted after the controls"); }
+        void LoadAnimations() override { events_.push_back("load"); }
+        void OnTileSelected(std::int32_t, const QString&) override {}
+        bool IsTileAnimated(const QString&) const override { return false; }
+        void OnFormDestroy() override { events_.push_back("FormDestroy"); }
+
+    private:
+        std::vector<std::string>& events_;
+        QPointer<QWidget> grid_;
+    };
+    std::vector<std::string> events;
+    auto window = std::make_unique<TForm1>(TessarolForm(), messages, dialogs, SystemFileOps(), clipboard);
+    window->InstallAnimationEditor(std::make_unique<Owned>(events, *window));
+    QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+    window.reset();
+    QCOMPARE(events, (std::vector<std::string>{"load", "FormDestroy", "deleted, controls alive"}));
 }
 
 void EditorTest::focusAndTabOrder() {
@@ -995,6 +1022,7 @@ void EditorTest::patchFromTheWindow() {
 
     QCOMPARE(messages.messages, (std::vector<RecordedMessage>{{RecordedMessage::Kind::Box,
                                                                "patch completed succesfully", "SUCCES"}}));
+    QCOMPARE(hooks.rebuilds, 1);
     const Bytes after = ReadFileBytes("VERDATA.MUL");
     QCOMPARE(after.size(), before.size() + 20 + record.size());
     QVERIFY(std::equal(record.begin(), record.end(), after.end() - static_cast<std::ptrdiff_t>(record.size())));
@@ -1040,6 +1068,7 @@ void EditorTest::patchNeedsADestination() {
 
     QCOMPARE(messages.messages, (std::vector<RecordedMessage>{{RecordedMessage::Kind::Box,
                                                                "select VERDATA destination", "ERROR"}}));
+    QCOMPARE(hooks.rebuilds, 1);  // told after every patch command, whatever happened
     QVERIFY(ReadFileBytes("VERDATA.MUL") == before);
     QVERIFY(!form->TileList().IsMarked(kPlainTile));
     QVERIFY(!FileExists("mirtoc.dat"));
@@ -1126,8 +1155,8 @@ void EditorTest::demoDataSet() {
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     QVERIFY(messages.messages.empty());
     const TileListModel& list = form->TileList();
-    QCOMPARE(list.Cell(1, sample::kTileCount - 1), QString::number(sample::kTileCount - 1));
-    QCOMPARE(list.Cell(1, sample::kTileCount), QString());
+    QCOMPARE(list.Cell(1, kStaticTileCount - 1), QString::number(kStaticTileCount - 1));
+    QCOMPARE(list.Cell(1, kStaticTileCount), QString());
     QCOMPARE(list.Cell(2, sample::kTwentyCharacterName).size(), 20);
     for (std::int32_t tile : sample::kArtPatchedTiles) QVERIFY(list.IsMarked(tile));
     QVERIFY(list.IsMarked(sample::kTileDataPatchedTile));

@@ -28,18 +28,18 @@ const RecordedMessage kPatched{Kind::Box, "patch completed succesfully", "SUCCES
 TEST(PopupMenuTest, EnablesItemsByPictureAndClipboard) {
     const Bitmap blank = Bitmap::Blank();
     const Bitmap tile(44, 60, PixelFormat::Bits15);
-    PopupStates onlyOpen;
-    PopupStates openAndPaste;
-    openAndPaste.Pastebitmap1 = true;
-    PopupStates allButPaste{true, true, true, true, true, false, true};
-    PopupStates all{true, true, true, true, true, true, true};
+    PopupItemStates onlyOpen;
+    PopupItemStates openAndPaste;
+    openAndPaste.pasteBitmap = true;
+    PopupItemStates allButPaste{true, true, true, true, true, false, true};
+    PopupItemStates all{true, true, true, true, true, true, true};
 
-    EXPECT_EQ(PopupMenu1Popup(blank, false), onlyOpen);
-    EXPECT_EQ(PopupMenu1Popup(blank, true), openAndPaste);
-    EXPECT_EQ(PopupMenu1Popup(tile, false), allButPaste);
-    EXPECT_EQ(PopupMenu1Popup(tile, true), all);
-    EXPECT_EQ(PopupMenu1Popup(Bitmap(300, 300, PixelFormat::Bits24), false), onlyOpen);
-    EXPECT_EQ(PopupMenu1Popup(Bitmap(300, 301, PixelFormat::Bits24), false), allButPaste);
+    EXPECT_EQ(PopupItemStatesFor(blank, false), onlyOpen);
+    EXPECT_EQ(PopupItemStatesFor(blank, true), openAndPaste);
+    EXPECT_EQ(PopupItemStatesFor(tile, false), allButPaste);
+    EXPECT_EQ(PopupItemStatesFor(tile, true), all);
+    EXPECT_EQ(PopupItemStatesFor(Bitmap(300, 300, PixelFormat::Bits24), false), onlyOpen);
+    EXPECT_EQ(PopupItemStatesFor(Bitmap(300, 301, PixelFormat::Bits24), false), allButPaste);
 }
 
 TEST(DestinationTileTest, AcceptsWholeNumbersFrom0To16384) {
@@ -111,7 +111,7 @@ protected:
 };
 
 TEST_F(PatchCommandsTest, PatchToVerdataAddsTheEntryAndRemovesTheStagingFile) {
-    EXPECT_EQ(patchtoVERDATA1Click(state, "1234", ops, mark), RebuildOutcome::Replaced);
+    EXPECT_EQ(PatchPictureToVerdata(state, 1234, ops, mark), RebuildOutcome::Replaced);
     ExpectPatched(1234, record);  // block id 17618
     EXPECT_EQ(messages.messages, std::vector<RecordedMessage>{kPatched});
     EXPECT_FALSE(FileExists(staging));
@@ -119,10 +119,12 @@ TEST_F(PatchCommandsTest, PatchToVerdataAddsTheEntryAndRemovesTheStagingFile) {
 }
 
 TEST_F(PatchCommandsTest, PatchToVerdataWithoutADestinationDoesNothing) {
-    for (const char* text : {"", "16385", "x"}) {
-        SCOPED_TRACE(text);
+    // As the window reads vdest, and out-of-range numbers handed over directly.
+    const std::optional<std::int32_t> none[] = {DestinationTile(""), DestinationTile("16385"), DestinationTile("x"), 16385, -1};
+    for (const std::optional<std::int32_t> destination : none) {
+        SCOPED_TRACE(destination.value_or(-999));
         messages.messages.clear();
-        EXPECT_EQ(patchtoVERDATA1Click(state, text, ops, mark), RebuildOutcome::Failed);
+        EXPECT_EQ(PatchPictureToVerdata(state, destination, ops, mark), RebuildOutcome::Failed);
         EXPECT_EQ(messages.messages, std::vector<RecordedMessage>{kNoDestination});
         EXPECT_FALSE(FileExists(staging));
         EXPECT_EQ(ReadFileBytes(verdata), oldVerdata);
@@ -147,7 +149,7 @@ TEST_F(PatchCommandsTest, PatchToVerdataStopsWhenTheStagingFileCannotBeWritten) 
         FaultyFileOps faulty;
         if (c.openFails) faulty.FailAt(FileOp::Open, 1, true);
 
-        EXPECT_EQ(patchtoVERDATA1Click(state, "7", faulty, mark), RebuildOutcome::Failed);
+        EXPECT_EQ(PatchPictureToVerdata(state, 7, faulty, mark), RebuildOutcome::Failed);
         EXPECT_EQ(messages.messages, (std::vector<RecordedMessage>{{Kind::Box, c.message, "ERROR"}}));
         EXPECT_FALSE(state.PatchPending);
         EXPECT_FALSE(FileExists(staging));
@@ -157,7 +159,7 @@ TEST_F(PatchCommandsTest, PatchToVerdataStopsWhenTheStagingFileCannotBeWritten) 
 
 TEST_F(PatchCommandsTest, PatchAndKeepDatPatchesTheSavedFileAndKeepsIt) {
     dialogs.saveAnswer = dat;
-    EXPECT_EQ(patchandkeepDAT1Click(state, "77", dialogs, ops, mark), RebuildOutcome::Replaced);
+    EXPECT_EQ(SaveDatAndPatchVerdata(state, 77, dialogs, ops, mark), RebuildOutcome::Replaced);
     ExpectPatched(77, record);
     EXPECT_EQ(ReadFileBytes(dat), record);
     EXPECT_EQ(dialogs.seenSave, (std::vector<SaveDialogSettings>{{"dat", "tile.dat", "dat-file|*.dat"}}));
@@ -169,7 +171,7 @@ TEST_F(PatchCommandsTest, PatchAndKeepDatWithoutADestinationSavesFirstThenCompla
     bool messageBeforeDialog = false;
     dialogs.onRun = [&] { messageBeforeDialog = !messages.messages.empty(); };
 
-    EXPECT_EQ(patchandkeepDAT1Click(state, "", dialogs, ops, mark), RebuildOutcome::Failed);
+    EXPECT_EQ(SaveDatAndPatchVerdata(state, std::nullopt, dialogs, ops, mark), RebuildOutcome::Failed);
     EXPECT_FALSE(messageBeforeDialog);
     EXPECT_EQ(messages.messages, std::vector<RecordedMessage>{kNoDestination});
     EXPECT_EQ(ReadFileBytes(dat), record);
@@ -180,30 +182,30 @@ TEST_F(PatchCommandsTest, PatchAndKeepDatWithoutADestinationSavesFirstThenCompla
 
 TEST_F(PatchCommandsTest, CancelledPatchAndKeepDatPatchesTheDatFileStillPending) {
     dialogs.saveAnswer = dat;
-    SaveasDAT1Click(state, dialogs, ops);
+    SaveArtAsDat(state, dialogs, ops);
     ASSERT_TRUE(state.PatchPending);
 
     // Another picture is shown by now; the DAT file is what gets patched.
     state.Picture = Bitmap(10, 10, PixelFormat::Bits15);
     dialogs.saveAnswer.reset();
-    EXPECT_EQ(patchandkeepDAT1Click(state, "16384", dialogs, ops, mark), RebuildOutcome::Replaced);
+    EXPECT_EQ(SaveDatAndPatchVerdata(state, 16384, dialogs, ops, mark), RebuildOutcome::Replaced);
     ExpectPatched(16384, record);
     EXPECT_TRUE(FileExists(dat));
 
     // Nothing pending any more: a second cancel does nothing at all.
     messages.messages.clear();
-    EXPECT_EQ(patchandkeepDAT1Click(state, "16384", dialogs, ops, mark), RebuildOutcome::Failed);
+    EXPECT_EQ(SaveDatAndPatchVerdata(state, 16384, dialogs, ops, mark), RebuildOutcome::Failed);
     EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(PatchCommandsTest, TheBlankPictureIsNeverPatched) {
     dialogs.saveAnswer = dat;
-    SaveasDAT1Click(state, dialogs, ops);
+    SaveArtAsDat(state, dialogs, ops);
     state.Picture = Bitmap::Blank();
     dialogs.seenSave.clear();
 
-    EXPECT_EQ(patchtoVERDATA1Click(state, "3", ops, mark), RebuildOutcome::Failed);
-    EXPECT_EQ(patchandkeepDAT1Click(state, "3", dialogs, ops, mark), RebuildOutcome::Failed);
+    EXPECT_EQ(PatchPictureToVerdata(state, 3, ops, mark), RebuildOutcome::Failed);
+    EXPECT_EQ(SaveDatAndPatchVerdata(state, 3, dialogs, ops, mark), RebuildOutcome::Failed);
     EXPECT_TRUE(dialogs.seenSave.empty());
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_FALSE(FileExists(staging));
@@ -216,13 +218,13 @@ TEST_F(PatchCommandsTest, TheStagingFileIsAnArtSourceOnlyWhenChosenInTheDialog) 
     WriteFileBytes(staging, Bytes(548, 7));
     state.PatchPending = true;
     state.PatchSourcePath = staging;
-    EXPECT_EQ(patchandkeepDAT1Click(state, "9", dialogs, ops, mark), RebuildOutcome::Failed);
+    EXPECT_EQ(SaveDatAndPatchVerdata(state, 9, dialogs, ops, mark), RebuildOutcome::Failed);
     EXPECT_EQ(ReadFileBytes(verdata), oldVerdata);
     EXPECT_TRUE(messages.messages.empty());
 
     // A user who names a DAT file so gets it patched.
     dialogs.saveAnswer = staging;
-    EXPECT_EQ(patchandkeepDAT1Click(state, "9", dialogs, ops, mark), RebuildOutcome::Replaced);
+    EXPECT_EQ(SaveDatAndPatchVerdata(state, 9, dialogs, ops, mark), RebuildOutcome::Replaced);
     ExpectPatched(9, record);
 }
 
@@ -234,7 +236,7 @@ TEST_F(PatchCommandsTest, PatchToVerdataWritesNothingWhileAnotherWriterHoldsTheL
     ASSERT_TRUE(other.holding());
     WriteFileBytes(staging, Bytes(40, 3));  // the other writer's staging file
     ops.lockWait = std::chrono::milliseconds(50);
-    EXPECT_EQ(patchtoVERDATA1Click(state, "7", ops, mark), RebuildOutcome::Failed);
+    EXPECT_EQ(PatchPictureToVerdata(state, 7, ops, mark), RebuildOutcome::Failed);
     EXPECT_EQ(messages.messages,
               (std::vector<RecordedMessage>{{Kind::Box,
                                              "VERDATA.MUL was not written: another editor or tessarol-cli is writing "

@@ -1,7 +1,8 @@
 #pragma once
-// Little-endian values in byte buffers, and stream reads that fail past the end
-// of a file instead of filling with zeros. Every data file of the game stores
-// its numbers little-endian whatever the host's byte order.
+// Little-endian values: loaded from and stored into byte buffers, appended to a
+// buffer being written, and read from a stream with reads that fail past the end
+// of a file instead of filling with zeros. Every data file of the game stores its
+// numbers little-endian whatever the host's byte order.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,32 +12,32 @@
 
 namespace tess {
 
-constexpr std::uint16_t LoadU16(const std::uint8_t* p) {
+constexpr std::uint16_t LoadU16LE(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-constexpr std::uint32_t LoadU32(const std::uint8_t* p) {
+constexpr std::uint32_t LoadU32LE(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-constexpr std::int16_t LoadI16(const std::uint8_t* p) { return static_cast<std::int16_t>(LoadU16(p)); }
-constexpr std::int32_t LoadI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadU32(p)); }
+constexpr std::int16_t LoadI16LE(const std::uint8_t* p) { return static_cast<std::int16_t>(LoadU16LE(p)); }
+constexpr std::int32_t LoadI32LE(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadU32LE(p)); }
 
-constexpr void StoreU16(std::uint8_t* p, std::uint16_t v) {
+constexpr void StoreU16LE(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-constexpr void StoreU32(std::uint8_t* p, std::uint32_t v) {
+constexpr void StoreU32LE(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // Appends the low 16 bits of v, or all 32, to a byte buffer being written.
-inline void AppendU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+inline void AppendU16LE(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-inline void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    AppendU16(out, v & 0xFFFF);
-    AppendU16(out, v >> 16);
+inline void AppendU32LE(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    AppendU16LE(out, v & 0xFFFF);
+    AppendU16LE(out, v >> 16);
 }
 
 // Positions f (origin SEEK_SET, SEEK_CUR or SEEK_END). False for a closed stream
@@ -73,20 +74,20 @@ inline bool ReadExact(std::FILE* f, void* buffer, std::size_t n) {
     return f != nullptr && (n == 0 || std::fread(buffer, 1, n, f) == n);
 }
 
-inline std::optional<std::int16_t> ReadI16(std::FILE* f) {
+inline std::optional<std::int16_t> ReadI16LE(std::FILE* f) {
     std::uint8_t b[2];
     if (!ReadExact(f, b, sizeof b)) return std::nullopt;
-    return LoadI16(b);
+    return LoadI16LE(b);
 }
 
-inline std::optional<std::uint32_t> ReadU32(std::FILE* f) {
+inline std::optional<std::uint32_t> ReadU32LE(std::FILE* f) {
     std::uint8_t b[4];
     if (!ReadExact(f, b, sizeof b)) return std::nullopt;
-    return LoadU32(b);
+    return LoadU32LE(b);
 }
 
-inline std::optional<std::int32_t> ReadI32(std::FILE* f) {
-    const auto v = ReadU32(f);
+inline std::optional<std::int32_t> ReadI32LE(std::FILE* f) {
+    const auto v = ReadU32LE(f);
     if (!v) return std::nullopt;
     return static_cast<std::int32_t>(*v);
 }
