@@ -4,6 +4,7 @@
 
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/BmpFile.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
@@ -19,11 +20,23 @@ constexpr int kMaxLoadedSide = 400;
 
 }  // namespace
 
-void FileSaveAs(ProgramState& state, Dialogs& dialogs) {
-    if (state.Picture.IsBlankSize()) return;
+bool WritePictureFile(const std::string& path, std::span<const std::uint8_t> bytes, Messages& messages) {
+    switch (WriteWholeFile(path, bytes)) {
+        case WriteStatus::Written: return true;
+        case WriteStatus::CannotCreate: messages.ShowPlatformError("Cannot create file " + path); break;
+        case WriteStatus::CannotWrite: messages.ShowPlatformError("Cannot write file " + path + "; nothing was saved"); break;
+    }
+    return false;
+}
+
+bool SaveBitmapFile(const Bitmap& picture, const std::string& path, Messages& messages) {
+    return WritePictureFile(path, BmpFileBytes(picture), messages);
+}
+
+bool FileSaveAs(ProgramState& state, Dialogs& dialogs) {
+    if (state.Picture.IsBlankSize()) return false;
     const std::optional<std::string> path = dialogs.RunSaveDialog();
-    if (!path) return;
-    if (!WriteBmpFile(state.Picture, *path)) state.messages->ShowPlatformError("Cannot create file " + *path);
+    return path && SaveBitmapFile(state.Picture, *path, *state.messages);
 }
 
 bool LoadPicture(ProgramState& state, const std::string& path) {

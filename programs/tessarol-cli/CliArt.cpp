@@ -1,7 +1,8 @@
 #include "programs/tessarol-cli/CliCommands.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +22,6 @@
 #include "patching/PatchCommands.h"
 #include "patching/VerdataRebuild.h"
 #include "platform/ByteReader.h"
-#include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 #include "platform/ParseInt.h"
 #include "platform/QtBitmap.h"
@@ -30,17 +30,6 @@
 namespace tess::cli {
 
 namespace {
-
-// The save dialog answered with a path given on the command line.
-class ScriptedDialogs final : public Dialogs {
-public:
-    explicit ScriptedDialogs(std::string path) : path_(std::move(path)) {}
-    std::optional<std::string> RunSaveDialog() override { return path_; }
-    std::optional<std::string> RunOpenPictureDialog() override { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -115,18 +104,42 @@ Shown ShowTile(Session& s, std::int32_t n, Source from) {
     return state.Picture.IsBlankSize() ? Shown::NoPicture : Shown::Picture;
 }
 
-// Writes the shown picture as "Save bitmap" does, or as PNG. The platform's
-// "Cannot create file" when it cannot be written.
-bool SavePicture(Session& s, const std::string& path, Format format) {
-    const int messagesBefore = s.messages.count;
-    if (format == Format::Bmp) {
-        ScriptedDialogs dialogs(path);
-        FileSaveAs(s.state, dialogs);
-    } else if (!ToQImage(s.state.Picture).save(QString::fromStdString(path), "PNG")) {
-        s.state.messages->ShowPlatformError("Cannot create file " + path);
-    }
-    return s.messages.count == messagesBefore;
+// A picture with no pixels (width or height 0) has nothing to save: it counts as no picture.
+Shown ShowForExport(Session& s, std::int32_t n, Source from) {
+    const Shown shown = ShowTile(s, n, from);
+    const Bitmap& picture = s.state.Picture;
+    return shown == Shown::Picture && (picture.Width() == 0 || picture.Height() == 0) ? Shown::NoPicture : shown;
 }
+
+// The picture as a PNG file, made in memory so that it reaches the disk through the
+// same whole-file writer as every other file.
+std::optional<std::vector<std::uint8_t>> PngBytes(const Bitmap& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !ToQImage(picture).save(&buffer, "PNG")) return std::nullopt;
+    return std::vector<std::uint8_t>(png.begin(), png.end());
+}
+
+// Writes the picture as "Save bitmap" does, or as PNG. When it cannot, `said` hears
+// why and the file at the path is as it was.
+bool SavePicture(const Bitmap& picture, const std::string& path, Format format, Messages& said) {
+    if (format == Format::Bmp) return SaveBitmapFile(picture, path, said);
+    const std::optional<std::vector<std::uint8_t>> png = PngBytes(picture);
+    if (!png) {
+        said.ShowPlatformError("cannot encode the picture as PNG; " + path + " was not written");
+        return false;
+    }
+    return WritePictureFile(path, *png, said);
+}
+
+// Holds the message of a failed save until the progress line is cleared.
+class HeldMessage final : public Messages {
+public:
+    void MessageBox(const std::string& said, const std::string&) override { text = said; }
+    void ShowMessage(const std::string& said) override { text = said; }
+    void ShowPlatformError(const std::string& said) override { text = said; }
+    std::string text;
+};
 
 struct ExportOptions {
     Source from = Source::Auto;
@@ -153,7 +166,7 @@ int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
     Session s;
     if (!s.Load()) return kFailed;
     const std::string tile = "tile " + std::to_string(n);
-    switch (ShowTile(s, n, o.from)) {
+    switch (ShowForExport(s, n, o.from)) {
     case Shown::Picture: break;
     case Shown::NoPicture: Report(tile + ": no picture"); return kFailed;
     case Shown::NoPictureDefined: Report(tile + ": No picture defined"); return kFailed;
@@ -161,7 +174,7 @@ int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
     case Shown::Message: return kFailed;  // the message has said why
     }
     const Format format = o.format.value_or(ExtensionOf(out) == ".png" ? Format::Png : Format::Bmp);
-    if (!SavePicture(s, out, format)) return kFailed;
+    if (!SavePicture(s.state.Picture, out, format, s.messages)) return kFailed;
     std::printf("%s\n", Json()
                             .Add("tile", n)
                             .Add("file", out)
@@ -188,15 +201,16 @@ int ExportAll(const std::string& dir, const ExportOptions& o) {
     Progress progress("exporting", kRows);
     for (std::int32_t n = 0; n < kRows; ++n) {
         progress.Step(n + 1);
-        if (ShowTile(s, n, o.from) != Shown::Picture) {
+        if (ShowForExport(s, n, o.from) != Shown::Picture) {
             ++without;
             continue;
         }
         char name[16];
         std::snprintf(name, sizeof name, "%05d.%s", static_cast<int>(n), format == Format::Png ? "png" : "bmp");
-        if (!SavePicture(s, (folder / name).string(), format)) {
+        HeldMessage failure;
+        if (!SavePicture(s.state.Picture, (folder / name).string(), format, failure)) {
             progress.Finish();
-            Report(s.messages.last);
+            Report(failure.text + " (" + std::to_string(written) + " written before it)");
             return kFailed;
         }
         ++written;
