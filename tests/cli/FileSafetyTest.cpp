@@ -17,6 +17,7 @@
 #include "platform/BmpFile.h"
 #include "sample/SampleData.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/FileState.h"
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32
@@ -34,13 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class FileSafety : public ::testing::Test {
 protected:
@@ -131,11 +125,6 @@ TEST_F(FileSafety, APictureWithoutPixelsExportsAsNoPicture) {
 }
 
 #ifndef _WIN32
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
-}
 
 // A read-only file, a FIFO or a folder where the file would go: refused at once,
 // left as it was.

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/FaultyFileOps.h"
+#include "tests/support/FileState.h"
 #include "tests/support/TempFiles.h"
 
 #ifndef _WIN32
@@ -25,14 +25,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kOld{1, 2, 3, 4, 5, 6, 7, 8, 9};
 const Bytes kNew{0xAA, 0xBB};
-
-// The names in the folder, sorted: shows a temporary file left behind.
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Each file operation fails in turn, over a file that exists and one that does not:
 // the target is then as it was and nothing else is left in the folder. Only a
@@ -131,11 +123,6 @@ TEST(WriteFileSet, AFailureLeavesNoHalfWrittenSet) {
 }
 
 #ifndef _WIN32
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
-}
 
 // A link is written through to the file it finally points to and stays a link;
 // a dangling one makes its file.
