@@ -4,7 +4,6 @@
 
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/ProgramState.h"
-#include "platform/AtomicFile.h"
 #include "platform/BmpFile.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
@@ -20,8 +19,8 @@ constexpr int kMaxLoadedSide = 400;
 
 }  // namespace
 
-bool WritePictureFile(const std::string& path, std::span<const std::uint8_t> bytes, Messages& messages) {
-    switch (WriteWholeFile(path, bytes)) {
+bool ReportPictureWrite(WriteStatus status, const std::string& path, Messages& messages) {
+    switch (status) {
         case WriteStatus::Written: return true;
         case WriteStatus::CannotCreate: messages.ShowPlatformError("Cannot create file " + path); break;
         case WriteStatus::CannotWrite: messages.ShowPlatformError("Cannot write file " + path + "; nothing was saved"); break;
@@ -30,7 +29,7 @@ bool WritePictureFile(const std::string& path, std::span<const std::uint8_t> byt
 }
 
 bool SaveBitmapFile(const Bitmap& picture, const std::string& path, Messages& messages) {
-    return WritePictureFile(path, BmpFileBytes(picture), messages);
+    return ReportPictureWrite(WriteWholeFile(path, BmpFileBytes(picture)), path, messages);
 }
 
 bool FileSaveAs(ProgramState& state, Dialogs& dialogs) {

@@ -2,9 +2,9 @@
 // The picture commands of the popup menu and the File menu: the shown picture
 // (state.Picture) to and from bitmap files and the clipboard.
 
-#include <cstdint>
-#include <span>
 #include <string>
+
+#include "platform/AtomicFile.h"
 
 namespace tess {
 
@@ -14,14 +14,14 @@ class Dialogs;
 class Clipboard;
 class Messages;
 
-// Writes a picture file's bytes through the whole-file writer (platform/AtomicFile.h).
-// When it cannot, says so through `messages` with the platform's text: "Cannot create
-// file <path>" for a target that may not be replaced (read-only, a folder, a FIFO) or
-// when no file can be made beside it, "Cannot write file <path>; nothing was saved"
-// when writing fails. Either way the file at the path is as it was. True when written.
-bool WritePictureFile(const std::string& path, std::span<const std::uint8_t> bytes, Messages& messages);
+// Says through `messages` why a picture file was not written, with the platform's
+// text: "Cannot create file <path>" for a target that may not be replaced
+// (read-only, a folder, a FIFO) or when no file can be made beside it, "Cannot
+// write file <path>; nothing was saved" when writing failed. Either way the file at
+// the path is as it was. True, and nothing said, when it was written.
+bool ReportPictureWrite(WriteStatus status, const std::string& path, Messages& messages);
 
-// The picture as a BMP file in its own pixel format, through WritePictureFile.
+// The picture as a BMP file in its own pixel format, through WriteWholeFile.
 bool SaveBitmapFile(const Bitmap& picture, const std::string& path, Messages& messages);
 
 // "Save bitmap" and "Save &As...": nothing for a 300 x 300 picture or a cancelled

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -78,43 +79,12 @@ void KeepOwner([[maybe_unused]] const std::string& target, [[maybe_unused]] std:
 #endif
 }
 
-// One file of a set on its way: written under `temporary`, then renamed to `target`.
-struct Staged {
-    std::string target;     // the file replaced: symbolic links resolved
-    std::string temporary;  // empty when there is none (not made, or renamed into place)
-    bool existed = false;
-};
-
-WriteStatus Stage(FileOps& ops, const FileContent& file, Staged& staged) {
-    staged.target = ResolveLinks(file.path);
-    const TargetKind kind = Inspect(staged.target);
-    if (kind == TargetKind::Refused) return WriteStatus::CannotCreate;
-    staged.existed = kind == TargetKind::Replaceable;
-    std::FILE* f = CreateBeside(ops, staged.target, staged.temporary);
-    if (f == nullptr) return WriteStatus::CannotCreate;
-    bool ok = ops.Write(f, file.bytes.data(), file.bytes.size()) && ops.Flush(f);
-    if (ok && staged.existed) {
-        KeepOwner(staged.target, f);  // before the permissions: a change of owner clears set-id bits
-        ok = ops.CopyPermissions(staged.target, f);
-    }
-    ok = ok && ops.Sync(f);
-    ok = ops.Close(f) && ok;
-    return ok ? WriteStatus::Written : WriteStatus::CannotWrite;
-}
-
-void RemoveTemporaries(FileOps& ops, std::vector<Staged>& staged) {
-    for (Staged& s : staged) {
-        if (!s.temporary.empty()) ops.Remove(s.temporary);
-        s.temporary.clear();
-    }
-}
-
 // Makes the renames durable. A failure here is not reported: the files are in
 // place, which is what the caller is told.
-void SyncFolders(FileOps& ops, const std::vector<Staged>& staged) {
+void SyncFolders(FileOps& ops, const std::vector<std::string>& targets) {
     std::vector<std::string> folders;
-    for (const Staged& s : staged) {
-        const std::string folder = FolderOf(s.target);
+    for (const std::string& target : targets) {
+        const std::string folder = FolderOf(target);
         if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
         folders.push_back(folder);
         ops.SyncFolder(folder);
@@ -123,41 +93,111 @@ void SyncFolders(FileOps& ops, const std::vector<Staged>& staged) {
 
 }  // namespace
 
-FileSetResult WriteFileSet(std::span<const FileContent> files, FileOps& ops) {
+#ifdef __linux__
+bool FileSystemSync::Supported() const { return true; }
+bool FileSystemSync::Sync(std::FILE* onIt) { return std::fflush(onIt) == 0 && syncfs(fileno(onIt)) == 0; }
+#else
+bool FileSystemSync::Supported() const { return false; }
+bool FileSystemSync::Sync(std::FILE*) { return false; }
+#endif
+
+FileSystemSync& SystemFileSystemSync() {
+    static FileSystemSync sync;
+    return sync;
+}
+
+FileBatch::FileBatch(FileOps& ops, FileSystemSync& disk) : ops_(ops), disk_(disk) {}
+
+FileBatch::~FileBatch() { Discard(); }
+
+void FileBatch::Discard() {
+    if (anchor_ != nullptr) ops_.Close(std::exchange(anchor_, nullptr));
+    for (const Staged& s : staged_) {
+        if (!s.temporary.empty()) ops_.Remove(s.temporary);
+    }
+    staged_.clear();
+}
+
+WriteStatus FileBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes) {
+    Staged s;
+    s.path = path;
+    s.target = ResolveLinks(path);
+    const TargetKind kind = Inspect(s.target);
+    std::FILE* f = kind == TargetKind::Refused ? nullptr : CreateBeside(ops_, s.target, s.temporary);
+    if (f == nullptr) return WriteStatus::CannotCreate;
+    s.existed = kind == TargetKind::Replaceable;
+    bool ok = ops_.Write(f, bytes.data(), bytes.size()) && ops_.Flush(f);
+    if (ok && s.existed) {
+        KeepOwner(s.target, f);  // before the permissions: a change of owner clears set-id bits
+        ok = ops_.CopyPermissions(s.target, f);
+    }
+    // The first file stays open: Commit syncs through it. A file beside it is synced
+    // with it where the platform syncs a whole file system; any other now.
+    const bool first = staged_.empty();
+    const bool withFirst = !first && disk_.Supported() && FolderOf(s.target) == FolderOf(staged_.front().target);
+    if (ok && !first && !withFirst) ok = ops_.Sync(f);
+    if (ok && first)
+        anchor_ = f;
+    else
+        ok = ops_.Close(f) && ok;
+    if (!ok) {
+        ops_.Remove(s.temporary);
+        return WriteStatus::CannotWrite;
+    }
+    staged_.push_back(std::move(s));
+    return WriteStatus::Written;
+}
+
+FileSetResult FileBatch::Commit() {
     FileSetResult result;
-    std::vector<Staged> staged(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        result.status = Stage(ops, files[i], staged[i]);
-        if (result.status != WriteStatus::Written) {
-            result.failedPath = files[i].path;
-            RemoveTemporaries(ops, staged);
+    if (anchor_ != nullptr) {
+        const bool together = staged_.size() > 1 && disk_.Supported();
+        bool ok = together ? disk_.Sync(anchor_) : ops_.Sync(anchor_);
+        ok = ops_.Close(std::exchange(anchor_, nullptr)) && ok;
+        if (!ok) {
+            result.status = WriteStatus::CannotWrite;
+            result.failedPath = staged_.front().path;
+            Discard();
             return result;
         }
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (ops.Replace(staged[i].temporary, staged[i].target)) {
-            staged[i].temporary.clear();
+    std::vector<std::string> targets;
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+        Staged& s = staged_[i];
+        if (ops_.Replace(s.temporary, s.target)) {
+            s.temporary.clear();
+            targets.push_back(s.target);
             continue;
         }
-        // Take back what this set added; a file it replaced cannot be given back.
+        // Take back what this batch added; a file it replaced cannot be given back.
         result.status = WriteStatus::CannotWrite;
-        result.failedPath = files[i].path;
+        result.failedPath = s.path;
         for (std::size_t j = 0; j < i; ++j) {
-            if (staged[j].existed)
-                result.replaced.push_back(files[j].path);
+            if (staged_[j].existed)
+                result.replaced.push_back(staged_[j].path);
             else
-                ops.Remove(staged[j].target);
+                ops_.Remove(staged_[j].target);
         }
-        RemoveTemporaries(ops, staged);
         break;
     }
-    SyncFolders(ops, staged);
+    SyncFolders(ops_, targets);
+    Discard();
     return result;
 }
 
 WriteStatus WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, FileOps& ops) {
-    const FileContent file{path, bytes};
-    return WriteFileSet(std::span<const FileContent>(&file, 1), ops).status;
+    FileBatch batch(ops);
+    const WriteStatus status = batch.Add(path, bytes);
+    return status == WriteStatus::Written ? batch.Commit().status : status;
+}
+
+FileSetResult WriteFileSet(std::span<const FileContent> files, FileOps& ops, FileSystemSync& disk) {
+    FileBatch batch(ops, disk);
+    for (const FileContent& file : files) {
+        if (const WriteStatus status = batch.Add(file.path, file.bytes); status != WriteStatus::Written)
+            return {status, file.path, {}};
+    }
+    return batch.Commit();
 }
 
 }  // namespace tess

@@ -12,6 +12,7 @@
 // any of them fail.
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,14 +27,21 @@ enum class WriteStatus {
     CannotWrite,   // a write, flush, sync, close or the rename failed; the target is as it was
 };
 
-// Writes `bytes` as the whole content of `path`.
-WriteStatus WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                           FileOps& ops = SystemFileOps());
-
-struct FileContent {
-    std::string path;
-    std::span<const std::uint8_t> bytes;  // lent: must outlive the write
+// Brings a whole file system to the disk in one step: the sync a FileBatch makes
+// once for many files instead of once per file (each sync waits for the disk).
+class FileSystemSync {
+public:
+    virtual ~FileSystemSync() = default;
+    // Whether the platform has such a call (Linux: syncfs). Where it has not, a
+    // batch syncs each file on its own.
+    virtual bool Supported() const;
+    // Flushes `onIt`, then syncs every file of the file system that holds it. False
+    // when that failed, or when a write on that file system failed since `onIt`
+    // was opened.
+    virtual bool Sync(std::FILE* onIt);
 };
+
+FileSystemSync& SystemFileSystemSync();
 
 struct FileSetResult {
     WriteStatus status = WriteStatus::Written;
@@ -43,9 +51,52 @@ struct FileSetResult {
     std::vector<std::string> replaced;
 };
 
-// Writes files that belong together: every one is written and synced under its
-// temporary name before the first is renamed into place, so a failure while
-// writing changes none of them.
-FileSetResult WriteFileSet(std::span<const FileContent> files, FileOps& ops = SystemFileOps());
+// Files written together: each file added is written under its temporary name,
+// checked and closed at once; Commit brings them all to the disk and only then
+// renames them into place, so a failure before the renames changes none of the
+// targets. Files side by side in one folder are synced with one sync of their
+// file system; a file alone, or elsewhere, with a sync of its own.
+class FileBatch {
+public:
+    explicit FileBatch(FileOps& ops = SystemFileOps(), FileSystemSync& disk = SystemFileSystemSync());
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+    ~FileBatch();  // removes the temporary files of a batch that was not committed
+
+    // Writes the temporary file of `path`. When it cannot, that file is left out
+    // (its temporary removed); the files added before stay in the batch, to be
+    // committed or given up with it.
+    WriteStatus Add(const std::string& path, std::span<const std::uint8_t> bytes);
+    // Syncs and renames every file added; the batch is empty afterwards.
+    FileSetResult Commit();
+    std::size_t Size() const { return staged_.size(); }
+
+private:
+    struct Staged {
+        std::string path;       // as given
+        std::string target;     // the file replaced: symbolic links resolved
+        std::string temporary;  // empty once renamed into place
+        bool existed = false;
+    };
+    void Discard();
+
+    FileOps& ops_;
+    FileSystemSync& disk_;
+    std::vector<Staged> staged_;
+    std::FILE* anchor_ = nullptr;  // the first file, open until Commit syncs through it
+};
+
+// Writes `bytes` as the whole content of `path`: a batch of one.
+WriteStatus WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                           FileOps& ops = SystemFileOps());
+
+struct FileContent {
+    std::string path;
+    std::span<const std::uint8_t> bytes;  // lent: must outlive the write
+};
+
+// Writes files that belong together in one batch.
+FileSetResult WriteFileSet(std::span<const FileContent> files, FileOps& ops = SystemFileOps(),
+                           FileSystemSync& disk = SystemFileSystemSync());
 
 }  // namespace tess

@@ -8,8 +8,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
 #include "patching/VerdataRebuild.h"
+#include "platform/AtomicFile.h"
+#include "platform/BmpFile.h"
 #include "platform/ByteReader.h"
 #include "platform/FileOps.h"
 #include "platform/ParseInt.h"
@@ -111,25 +115,27 @@ Shown ShowForExport(Session& s, std::int32_t n, Source from) {
     return shown == Shown::Picture && (picture.Width() == 0 || picture.Height() == 0) ? Shown::NoPicture : shown;
 }
 
-// The picture as a PNG file, made in memory so that it reaches the disk through the
-// same whole-file writer as every other file.
-std::optional<std::vector<std::uint8_t>> PngBytes(const Bitmap& picture) {
+// The picture file's bytes: BMP as "Save bitmap" writes it, or PNG, encoded in
+// memory so that it reaches the disk through the same writer as every other file.
+std::optional<std::vector<std::uint8_t>> PictureFileBytes(const Bitmap& picture, Format format) {
+    if (format == Format::Bmp) return BmpFileBytes(picture);
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !ToQImage(picture).save(&buffer, "PNG")) return std::nullopt;
     return std::vector<std::uint8_t>(png.begin(), png.end());
 }
 
-// Writes the picture as "Save bitmap" does, or as PNG. When it cannot, `said` hears
-// why and the file at the path is as it was.
-bool SavePicture(const Bitmap& picture, const std::string& path, Format format, Messages& said) {
-    if (format == Format::Bmp) return SaveBitmapFile(picture, path, said);
-    const std::optional<std::vector<std::uint8_t>> png = PngBytes(picture);
-    if (!png) {
+using WriteFn = std::function<WriteStatus(const std::string& path, std::span<const std::uint8_t> bytes)>;
+
+// Writes the picture through `write` (a whole file, or a batch). When it cannot,
+// `said` hears why and the file at the path is as it was.
+bool SavePicture(const Bitmap& picture, const std::string& path, Format format, Messages& said, const WriteFn& write) {
+    const std::optional<std::vector<std::uint8_t>> bytes = PictureFileBytes(picture, format);
+    if (!bytes) {
         said.ShowPlatformError("cannot encode the picture as PNG; " + path + " was not written");
         return false;
     }
-    return WritePictureFile(path, *png, said);
+    return ReportPictureWrite(write(path, *bytes), path, said);
 }
 
 // Holds the message of a failed save until the progress line is cleared.
@@ -140,6 +146,23 @@ public:
     void ShowPlatformError(const std::string& said) override { text = said; }
     std::string text;
 };
+
+// Exports are written in batches of this many files: one sync of the disk per
+// batch, since a sync per file (each waits for the disk) made a full export some
+// sixty times slower.
+constexpr std::size_t kExportBatch = 512;
+
+// Puts a batch of exported files in place, counting them into `written`.
+bool CommitExports(FileBatch& batch, int& written, Messages& said) {
+    const auto files = static_cast<int>(batch.Size());
+    const FileSetResult result = batch.Commit();
+    if (result.status == WriteStatus::Written) {
+        written += files;
+        return true;
+    }
+    written += static_cast<int>(result.replaced.size());  // in place before the failure
+    return ReportPictureWrite(result.status, result.failedPath, said);
+}
 
 struct ExportOptions {
     Source from = Source::Auto;
@@ -174,7 +197,10 @@ int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
     case Shown::Message: return kFailed;  // the message has said why
     }
     const Format format = o.format.value_or(ExtensionOf(out) == ".png" ? Format::Png : Format::Bmp);
-    if (!SavePicture(s.state.Picture, out, format, s.messages)) return kFailed;
+    const WriteFn whole = [](const std::string& path, std::span<const std::uint8_t> bytes) {
+        return WriteWholeFile(path, bytes);
+    };
+    if (!SavePicture(s.state.Picture, out, format, s.messages, whole)) return kFailed;
     std::printf("%s\n", Json()
                             .Add("tile", n)
                             .Add("file", out)
@@ -198,7 +224,15 @@ int ExportAll(const std::string& dir, const ExportOptions& o) {
     const std::filesystem::path folder(dir);
     s.messages.quiet = true;  // a message of one tile counts it as without a picture
     int written = 0, without = 0;
+    FileBatch batch;
+    const WriteFn add = [&](const std::string& path, std::span<const std::uint8_t> bytes) { return batch.Add(path, bytes); };
+    HeldMessage failure;
     Progress progress("exporting", kRows);
+    const auto stop = [&] {
+        progress.Finish();
+        Report(failure.text + " (" + std::to_string(written) + " written before it)");
+        return kFailed;
+    };
     for (std::int32_t n = 0; n < kRows; ++n) {
         progress.Step(n + 1);
         if (ShowForExport(s, n, o.from) != Shown::Picture) {
@@ -207,14 +241,13 @@ int ExportAll(const std::string& dir, const ExportOptions& o) {
         }
         char name[16];
         std::snprintf(name, sizeof name, "%05d.%s", static_cast<int>(n), format == Format::Png ? "png" : "bmp");
-        HeldMessage failure;
-        if (!SavePicture(s.state.Picture, (folder / name).string(), format, failure)) {
-            progress.Finish();
-            Report(failure.text + " (" + std::to_string(written) + " written before it)");
-            return kFailed;
+        if (!SavePicture(s.state.Picture, (folder / name).string(), format, failure, add)) {
+            CommitExports(batch, written, failure);  // the files before it are whole: keep them
+            return stop();
         }
-        ++written;
+        if (batch.Size() == kExportBatch && !CommitExports(batch, written, failure)) return stop();
     }
+    if (!CommitExports(batch, written, failure)) return stop();
     progress.Finish();
     std::fprintf(stderr, "%d written, %d without a picture\n", written, without);
     std::printf("%s\n", Json().Add("written", written).Add("withoutPicture", without).Str().c_str());

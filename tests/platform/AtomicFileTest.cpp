@@ -77,24 +77,40 @@ TEST(WriteWholeFile, MissingFolderCannotCreate) {
     EXPECT_TRUE(Listing(dir.Folder()).empty());
 }
 
-// Three files, the first already there: a failure while writing any of them
-// changes none; a failed rename takes back the new files already put in place
-// and names the replaced ones.
+// A file system sync that counts its calls, and fails or is missing on request.
+class TestDiskSync final : public FileSystemSync {
+public:
+    bool Supported() const override { return supported; }
+    bool Sync(std::FILE* onIt) override {
+        ++calls;
+        return !fails && std::fflush(onIt) == 0;
+    }
+    bool supported = true;
+    bool fails = false;
+    int calls = 0;
+};
+
+// Three files, the first already there: a failure while writing or syncing any of
+// them changes none; a failed rename takes back the new files already put in
+// place and names the replaced ones.
 TEST(WriteFileSet, AFailureLeavesNoHalfWrittenSet) {
     struct Case {
         const char* what;
         FileOp op;
         int call;
+        bool diskSupported, diskFails;
         WriteStatus status;
         std::string failed;
         std::vector<std::string> replaced;
-        bool firstIsNew;
     };
     const std::vector<Case> cases{
-        {"third write", FileOp::Write, 3, WriteStatus::CannotWrite, "c", {}, false},
-        {"third create", FileOp::Open, 3, WriteStatus::CannotCreate, "c", {}, false},
-        {"third sync", FileOp::Sync, 3, WriteStatus::CannotWrite, "c", {}, false},
-        {"third rename", FileOp::Replace, 3, WriteStatus::CannotWrite, "c", {"a"}, true},
+        {"third write", FileOp::Write, 3, true, false, WriteStatus::CannotWrite, "c", {}},
+        {"third create", FileOp::Open, 3, true, false, WriteStatus::CannotCreate, "c", {}},
+        // Without a file system sync, files after the first sync as they are added, the first at the end.
+        {"second file's sync", FileOp::Sync, 1, false, false, WriteStatus::CannotWrite, "b", {}},
+        {"first file's sync", FileOp::Sync, 3, false, false, WriteStatus::CannotWrite, "a", {}},
+        {"file system sync", FileOp::Count, 0, true, true, WriteStatus::CannotWrite, "a", {}},
+        {"third rename", FileOp::Replace, 3, true, false, WriteStatus::CannotWrite, "c", {"a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,22 +120,41 @@ TEST(WriteFileSet, AFailureLeavesNoHalfWrittenSet) {
         const std::vector<FileContent> files{{dir / "a", kNew}, {dir / "b", b}, {dir / "c", cBytes}};
         FaultyFileOps ops;
         ops.FailAt(c.op, c.call, false);
+        TestDiskSync disk;
+        disk.supported = c.diskSupported;
+        disk.fails = c.diskFails;
 
-        const FileSetResult result = WriteFileSet(files, ops);
+        const FileSetResult result = WriteFileSet(files, ops, disk);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.failedPath, dir / c.failed);
         std::vector<std::string> replaced;
         for (const std::string& name : c.replaced) replaced.push_back(dir / name);
         EXPECT_EQ(result.replaced, replaced);
-        EXPECT_EQ(ReadFileBytes(dir / "a"), c.firstIsNew ? kNew : kOld);
+        EXPECT_EQ(ReadFileBytes(dir / "a"), replaced.empty() ? kOld : kNew);
         EXPECT_EQ(Listing(dir.Folder()), std::vector<std::string>{"a"});
     }
+}
 
-    TempDir dir;
-    const std::vector<FileContent> files{{dir / "a", kOld}, {dir / "b", kNew}};
-    EXPECT_EQ(WriteFileSet(files).status, WriteStatus::Written);
-    EXPECT_EQ(ReadFileBytes(dir / "a"), kOld);
-    EXPECT_EQ(ReadFileBytes(dir / "b"), kNew);
+// Every file is on the disk before any rename: side by side through one sync of
+// the file system, or each with its own where there is no such sync or the file
+// lies elsewhere.
+TEST(WriteFileSet, SyncsEveryFileBeforeTheRenames) {
+    for (const bool supported : {true, false}) {
+        SCOPED_TRACE(supported ? "file system sync" : "no file system sync");
+        TempDir dir;
+        fs::create_directory(dir / "elsewhere");
+        const std::vector<FileContent> files{
+            {dir / "a", kOld}, {dir / "b", kNew}, {dir / "c", kNew}, {dir / "elsewhere/d", kNew}};
+        FaultyFileOps ops;
+        TestDiskSync disk;
+        disk.supported = supported;
+
+        EXPECT_EQ(WriteFileSet(files, ops, disk).status, WriteStatus::Written);
+        EXPECT_EQ(disk.calls, supported ? 1 : 0);
+        EXPECT_EQ(ops.Calls(FileOp::Sync), supported ? 1 : 4);
+        EXPECT_EQ(ReadFileBytes(dir / "a"), kOld);
+        EXPECT_EQ(ReadFileBytes(dir / "elsewhere/d"), kNew);
+    }
 }
 
 #ifndef _WIN32
