@@ -74,8 +74,10 @@ void KeepOwner([[maybe_unused]] const std::string& target, [[maybe_unused]] std:
     const int fd = fileno(f);
     if (stat(target.c_str(), &want) != 0 || fstat(fd, &have) != 0) return;
     if (want.st_uid == have.st_uid && want.st_gid == have.st_gid) return;
-    if (fchown(fd, want.st_uid, want.st_gid) == 0) return;
-    if (fchown(fd, static_cast<uid_t>(-1), want.st_gid) == 0) return;
+    if (fchown(fd, want.st_uid, want.st_gid) != 0) {
+        const int groupOnly = fchown(fd, static_cast<uid_t>(-1), want.st_gid);
+        static_cast<void>(groupOnly);  // refused as well: the file stays the writer's
+    }
 #endif
 }
 
