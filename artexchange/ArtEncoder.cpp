@@ -1,9 +1,9 @@
 #include "artexchange/ArtEncoder.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "datafiles/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/LittleEndian.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
@@ -128,14 +128,12 @@ bool EncodeStaticArtToFile(ProgramState& state, FileOps& ops, const std::string&
     const EncodeError e = EncodeStaticArtRecord(state.Picture, record);
     if (e != EncodeError::None) return Refuse(state, EncodeErrorMessage(e));
 
-    std::FILE* f = ops.Open(path, "wb");
-    if (f == nullptr) return Refuse(state, kCannotCreateFile);
-    const bool written = ops.Write(f, record.data(), record.size());
-    if (!ops.Close(f) || !written) {
-        ops.Remove(path);  // a partial record must not pass for a picture
-        return Refuse(state, kCannotWriteFile);
+    switch (WriteWholeFile(path, record, ops)) {
+        case WriteStatus::Written: return true;
+        case WriteStatus::CannotCreate: return Refuse(state, kCannotCreateFile);
+        case WriteStatus::CannotWrite: return Refuse(state, kCannotWriteFile);
     }
-    return true;
+    return false;
 }
 
 DatSaveOutcome SaveArtAsDat(ProgramState& state, Dialogs& dialogs, FileOps& ops) {

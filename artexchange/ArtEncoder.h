@@ -31,10 +31,12 @@ EncodeError EncodeStaticArtRecord(Bitmap& picture, std::vector<std::uint8_t>& ou
 // The message shown for an encoder refusal.
 std::string EncodeErrorMessage(EncodeError e);
 
-// Encodes state.Picture and writes it to `path` through `ops`:
-// the record is built first, so a refused picture creates or truncates no file.
-// Messages: the refusal's text, "cannot create file", or (a failed write or close,
-// the partial file removed) "cannot write file; nothing was saved".
+// Encodes state.Picture and writes it to `path` through `ops` with WriteWholeFile:
+// the record is built first, so a refused picture touches no file, and a file
+// already at `path` is replaced only by a complete record.
+// Messages: the refusal's text, "cannot create file" (also for a target that may
+// not be replaced: read-only, a folder, a FIFO), or (a failed write, sync or rename,
+// the file at `path` as it was) "cannot write file; nothing was saved".
 // On failure PatchPending is cleared; on success no patch state is touched: the
 // callers set PatchPending and PatchSourcePath ("patch to VERDATA" before the
 // call, SaveArtAsDat after a successful write).

@@ -19,11 +19,23 @@ constexpr int kMaxLoadedSide = 400;
 
 }  // namespace
 
-void FileSaveAs(ProgramState& state, Dialogs& dialogs) {
-    if (state.Picture.IsBlankSize()) return;
+bool ReportPictureWrite(WriteStatus status, const std::string& path, Messages& messages) {
+    switch (status) {
+        case WriteStatus::Written: return true;
+        case WriteStatus::CannotCreate: messages.ShowPlatformError("Cannot create file " + path); break;
+        case WriteStatus::CannotWrite: messages.ShowPlatformError("Cannot write file " + path + "; nothing was saved"); break;
+    }
+    return false;
+}
+
+bool SaveBitmapFile(const Bitmap& picture, const std::string& path, Messages& messages) {
+    return ReportPictureWrite(WriteWholeFile(path, BmpFileBytes(picture)), path, messages);
+}
+
+bool FileSaveAs(ProgramState& state, Dialogs& dialogs) {
+    if (state.Picture.IsBlankSize()) return false;
     const std::optional<std::string> path = dialogs.RunSaveDialog();
-    if (!path) return;
-    if (!WriteBmpFile(state.Picture, *path)) state.messages->ShowPlatformError("Cannot create file " + *path);
+    return path && SaveBitmapFile(state.Picture, *path, *state.messages);
 }
 
 bool LoadPicture(ProgramState& state, const std::string& path) {

@@ -1,12 +1,11 @@
 #include "platform/BmpFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/LittleEndian.h"
 
 namespace tess {
@@ -59,47 +58,25 @@ void EncodeRow(const Bitmap& bitmap, int y, std::vector<std::uint8_t>& row) {
     }
 }
 
-bool WriteAll(std::FILE* f, const std::vector<std::uint8_t>& bytes) {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-}
-
-// A name beside the target that does not exist yet, for writing before the swap.
-std::string FreeTemporaryName(const std::string& path) {
-    for (int i = 0; i < 100; ++i) {
-        std::string candidate = path + ".part" + std::to_string(i);
-        std::error_code ec;
-        if (!std::filesystem::exists(candidate, ec) && !ec) return candidate;
-    }
-    return {};
-}
-
 }  // namespace
 
-bool WriteBmpFile(const Bitmap& bitmap, const std::string& path) {
+std::vector<std::uint8_t> BmpFileBytes(const Bitmap& bitmap) {
     const std::uint32_t bitsPerPixel = bitmap.Format() == PixelFormat::Bits15 ? 16 : 24;
     const std::size_t stride = (static_cast<std::size_t>(bitmap.Width()) * bitsPerPixel + 31) / 32 * 4;
     const auto imageSize = static_cast<std::uint32_t>(stride * static_cast<std::size_t>(bitmap.Height()));
 
-    // The file is written under a temporary name and swapped in only when complete,
-    // so a failed write never leaves a broken file where a good one was.
-    const std::string temporary = FreeTemporaryName(path);
-    if (temporary.empty()) return false;
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = WriteAll(f, Headers(bitmap, bitsPerPixel, imageSize));
+    std::vector<std::uint8_t> file = Headers(bitmap, bitsPerPixel, imageSize);
+    file.reserve(file.size() + imageSize);
     std::vector<std::uint8_t> row(stride);
-    for (int y = bitmap.Height() - 1; ok && y >= 0; --y) {
+    for (int y = bitmap.Height() - 1; y >= 0; --y) {
         EncodeRow(bitmap, y, row);
-        ok = WriteAll(f, row);
+        file.insert(file.end(), row.begin(), row.end());
     }
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temporary, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return file;
+}
+
+bool WriteBmpFile(const Bitmap& bitmap, const std::string& path) {
+    return WriteWholeFile(path, BmpFileBytes(bitmap)) == WriteStatus::Written;
 }
 
 }  // namespace tess

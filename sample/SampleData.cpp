@@ -1,7 +1,7 @@
 #include "sample/SampleData.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -14,8 +14,9 @@
 #include "datafiles/StaticTiles.h"
 #include "datafiles/TileData.h"
 #include "datafiles/Verdata.h"
-#include "platform/LittleEndian.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileHandle.h"
+#include "platform/LittleEndian.h"
 #include "sample/SampleArt.h"
 
 namespace tess {
@@ -542,18 +543,18 @@ Bytes BuildVerdata(const Bytes& animData, Encoding& encoding) {
     return out;
 }
 
-bool WriteFile(const std::filesystem::path& path, const Bytes& bytes, std::string* error) {
-    FileHandle f;
-    const std::string name = path.string();
-    bool ok = f.Open(name.c_str(), "wb");
-    ok = ok && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    ok = f.Close() && ok;
-    if (!ok && error) *error = "cannot write " + name;
-    return ok;
-}
-
 }  // namespace
 }  // namespace sample
+
+std::optional<std::string> FirstDataFileIn(const std::string& dir) {
+    const std::filesystem::path folder(dir);
+    for (const char* name : sample::kDataFileNames) {
+        std::error_code ec;
+        // A link, a folder or anything else under the name counts: `sample` would replace it.
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec))) return name;
+    }
+    return std::nullopt;
+}
 
 bool WriteSampleDataSet(const std::string& dir, std::string* error, const std::function<void(int, int)>& progress) {
     using namespace sample;
@@ -573,10 +574,29 @@ bool WriteSampleDataSet(const std::string& dir, std::string* error, const std::f
         if (error) *error = "the encoder refuses the picture of tile " + std::to_string(*encoding.refusedTile);
         return false;
     }
-    return WriteFile(folder / "fileloc.cfg", Bytes(config.begin(), config.end()), error) &&
-           WriteFile(folder / "ART.MUL", art.art, error) && WriteFile(folder / "ARTIDX.MUL", art.index, error) &&
-           WriteFile(folder / "TILEDATA.MUL", BuildTileData(), error) && WriteFile(folder / "VERDATA.MUL", verdata, error) &&
-           WriteFile(folder / "animdata.mul", animData, error);
+    const Bytes tileData = BuildTileData();
+    const auto in = [&](const char* name) { return (folder / name).string(); };
+    // fileloc.cfg goes last: a folder whose set stopped half-way is never named as one.
+    const std::array<FileContent, 6> files{{
+        {in("ART.MUL"), art.art},
+        {in("ARTIDX.MUL"), art.index},
+        {in("TILEDATA.MUL"), tileData},
+        {in("VERDATA.MUL"), verdata},
+        {in("animdata.mul"), animData},
+        {in("fileloc.cfg"), std::span(reinterpret_cast<const std::uint8_t*>(config.data()), config.size())},
+    }};
+    const FileSetResult written = WriteFileSet(files);
+    if (written.status == WriteStatus::Written) return true;
+    if (error) {
+        *error = (written.status == WriteStatus::CannotCreate ? "cannot create " : "cannot write ") + written.failedPath;
+        if (written.replaced.empty()) {
+            *error += "; no file of the set was written";
+        } else {
+            *error += "; the set is incomplete: these files were already replaced:";
+            for (const std::string& path : written.replaced) *error += " " + path;
+        }
+    }
+    return false;
 }
 
 }  // namespace tess

@@ -10,17 +10,28 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tess {
 
 // Writes the demo data set into `dir`, creating it when needed; existing files of
-// the same names are replaced. False with *error set when a file cannot be written.
-// `progress`, when given, hears now and then how many of the tiles are drawn.
+// the same names are replaced. The files are written together (WriteFileSet): a
+// failure while writing leaves none of them changed. False with *error set when the
+// set was not written. `progress`, when given, hears now and then how many of the
+// tiles are drawn.
 bool WriteSampleDataSet(const std::string& dir, std::string* error,
                         const std::function<void(int done, int total)>& progress = {});
 
+// The first of the set's file names (sample::kDataFileNames) that `dir` already
+// holds, as anything: a file, a link, a folder.
+std::optional<std::string> FirstDataFileIn(const std::string& dir);
+
 namespace sample {
+
+// The names of the files the demo set writes.
+inline constexpr std::array<const char*, 6> kDataFileNames{"ART.MUL",     "ARTIDX.MUL",   "TILEDATA.MUL",
+                                                           "VERDATA.MUL", "animdata.mul", "fileloc.cfg"};
 
 // Tiles worth looking at in the demo set.
 // ART.MUL records whose header is 0: no picture, no message.

@@ -19,7 +19,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target tessarol-cli "$program"
 
 build="$root/build/default"
-"$build/programs/tessarol-cli/tessarol-cli" sample "$root/demo"
+"$build/programs/tessarol-cli/tessarol-cli" sample "$root/demo" --force
 
 cd "$root/demo"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

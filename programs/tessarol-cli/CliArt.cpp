@@ -1,14 +1,17 @@
 #include "programs/tessarol-cli/CliCommands.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,9 +25,10 @@
 #include "datafiles/Verdata.h"
 #include "patching/PatchCommands.h"
 #include "patching/VerdataRebuild.h"
-#include "platform/LittleEndian.h"
-#include "platform/Dialogs.h"
+#include "platform/AtomicFile.h"
+#include "platform/BmpFile.h"
 #include "platform/FileLock.h"
+#include "platform/LittleEndian.h"
 #include "platform/FileOps.h"
 #include "platform/ParseInt.h"
 #include "platform/QtBitmap.h"
@@ -33,17 +37,6 @@
 namespace tess::cli {
 
 namespace {
-
-// The save dialog answered with a path given on the command line.
-class ScriptedDialogs final : public Dialogs {
-public:
-    explicit ScriptedDialogs(std::string path) : path_(std::move(path)) {}
-    std::optional<std::string> RunSaveDialog() override { return path_; }
-    std::optional<std::string> RunOpenPictureDialog() override { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -114,17 +107,60 @@ Shown ShowTile(Session& s, std::int32_t n, Source from) {
     return s.state.Picture.IsBlankSize() ? Shown::NoPicture : Shown::Picture;
 }
 
-// Writes the shown picture as "Save bitmap" does, or as PNG. The platform's
-// "Cannot create file" when it cannot be written.
-bool SavePicture(Session& s, const std::string& path, Format format) {
-    const int messagesBefore = s.messages.count;
-    if (format == Format::Bmp) {
-        ScriptedDialogs dialogs(path);
-        FileSaveAs(s.state, dialogs);
-    } else if (!ToQImage(s.state.Picture).save(QString::fromStdString(path), "PNG")) {
-        s.state.messages->ShowPlatformError("Cannot create file " + path);
+// A picture with no pixels (width or height 0) has nothing to save: it counts as no picture.
+Shown ShowForExport(Session& s, std::int32_t n, Source from) {
+    const Shown shown = ShowTile(s, n, from);
+    const Bitmap& picture = s.state.Picture;
+    return shown == Shown::Picture && (picture.Width() == 0 || picture.Height() == 0) ? Shown::NoPicture : shown;
+}
+
+// The picture file's bytes: BMP as "Save bitmap" writes it, or PNG, encoded in
+// memory so that it reaches the disk through the same writer as every other file.
+std::optional<std::vector<std::uint8_t>> PictureFileBytes(const Bitmap& picture, Format format) {
+    if (format == Format::Bmp) return BmpFileBytes(picture);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !ToQImage(picture).save(&buffer, "PNG")) return std::nullopt;
+    return std::vector<std::uint8_t>(png.begin(), png.end());
+}
+
+using WriteFn = std::function<WriteStatus(const std::string& path, std::span<const std::uint8_t> bytes)>;
+
+// Writes the picture through `write` (a whole file, or a batch). When it cannot,
+// `said` hears why and the file at the path is as it was.
+bool SavePicture(const Bitmap& picture, const std::string& path, Format format, Messages& said, const WriteFn& write) {
+    const std::optional<std::vector<std::uint8_t>> bytes = PictureFileBytes(picture, format);
+    if (!bytes) {
+        said.ShowPlatformError("cannot encode the picture as PNG; " + path + " was not written");
+        return false;
     }
-    return s.messages.count == messagesBefore;
+    return ReportPictureWrite(write(path, *bytes), path, said);
+}
+
+// Holds the message of a failed save until the progress line is cleared.
+class HeldMessage final : public Messages {
+public:
+    void MessageBox(const std::string& said, const std::string&) override { text = said; }
+    void ShowMessage(const std::string& said) override { text = said; }
+    void ShowPlatformError(const std::string& said) override { text = said; }
+    std::string text;
+};
+
+// Exports are written in batches of this many files: one sync of the disk per
+// batch, since a sync per file (each waits for the disk) made a full export some
+// sixty times slower.
+constexpr std::size_t kExportBatch = 512;
+
+// Puts a batch of exported files in place, counting them into `written`.
+bool CommitExports(FileBatch& batch, int& written, Messages& said) {
+    const auto files = static_cast<int>(batch.Size());
+    const FileSetResult result = batch.Commit();
+    if (result.status == WriteStatus::Written) {
+        written += files;
+        return true;
+    }
+    written += static_cast<int>(result.replaced.size());  // in place before the failure
+    return ReportPictureWrite(result.status, result.failedPath, said);
 }
 
 struct ExportOptions {
@@ -152,7 +188,7 @@ int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
     Session s;
     if (!s.Load()) return kFailed;
     const std::string tile = "tile " + std::to_string(n);
-    switch (ShowTile(s, n, o.from)) {
+    switch (ShowForExport(s, n, o.from)) {
     case Shown::Picture: break;
     case Shown::NoPicture: Report(tile + ": no picture"); return kFailed;
     case Shown::NoPictureDefined: Report(tile + ": No picture defined"); return kFailed;
@@ -160,7 +196,10 @@ int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
     case Shown::Message: return kFailed;  // the message has said why
     }
     const Format format = o.format.value_or(ExtensionOf(out) == ".png" ? Format::Png : Format::Bmp);
-    if (!SavePicture(s, out, format)) return kFailed;
+    const WriteFn whole = [](const std::string& path, std::span<const std::uint8_t> bytes) {
+        return WriteWholeFile(path, bytes);
+    };
+    if (!SavePicture(s.state.Picture, out, format, s.messages, whole)) return kFailed;
     std::printf("%s\n", Json()
                             .Add("tile", n)
                             .Add("file", out)
@@ -184,22 +223,30 @@ int ExportAll(const std::string& dir, const ExportOptions& o) {
     const std::filesystem::path folder(dir);
     s.messages.quiet = true;  // a message of one tile counts it as without a picture
     int written = 0, without = 0;
+    FileBatch batch;
+    const WriteFn add = [&](const std::string& path, std::span<const std::uint8_t> bytes) { return batch.Add(path, bytes); };
+    HeldMessage failure;
     Progress progress("exporting", kTileRowCount);
+    const auto stop = [&] {
+        progress.Finish();
+        Report(failure.text + " (" + std::to_string(written) + " written before it)");
+        return kFailed;
+    };
     for (std::int32_t n = 0; n < kTileRowCount; ++n) {
         progress.Step(n + 1);
-        if (ShowTile(s, n, o.from) != Shown::Picture) {
+        if (ShowForExport(s, n, o.from) != Shown::Picture) {
             ++without;
             continue;
         }
         char name[16];
         std::snprintf(name, sizeof name, "%05d.%s", static_cast<int>(n), format == Format::Png ? "png" : "bmp");
-        if (!SavePicture(s, (folder / name).string(), format)) {
-            progress.Finish();
-            Report(s.messages.last);
-            return kFailed;
+        if (!SavePicture(s.state.Picture, (folder / name).string(), format, failure, add)) {
+            CommitExports(batch, written, failure);  // the files before it are whole: keep them
+            return stop();
         }
-        ++written;
+        if (batch.Size() == kExportBatch && !CommitExports(batch, written, failure)) return stop();
     }
+    if (!CommitExports(batch, written, failure)) return stop();
     progress.Finish();
     std::fprintf(stderr, "%d written, %d without a picture\n", written, without);
     std::printf("%s\n", Json().Add("written", written).Add("withoutPicture", without).Str().c_str());

@@ -14,6 +14,7 @@
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "sample/SampleData.h"
+#include "tests/cli/CliRunner.h"
 #include "tests/support/NonRegularFiles.h"
 #include "tests/support/TempFiles.h"
 
@@ -28,44 +29,6 @@ namespace tess {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-#ifdef _WIN32
-    return "\"" + arg + "\"";
-#else
-    std::string q = "'";
-    for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-#endif
-}
-
-std::string ReadText(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Runs tessarol-cli -C dir args..., capturing both streams.
-CliResult RunCli(const std::string& dir, const std::vector<std::string>& args, const TempDir& scratch) {
-    std::string command = Quote(TESSAROL_CLI) + " -C " + Quote(dir);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " > " + Quote(scratch / "out.txt") + " 2> " + Quote(scratch / "err.txt");
-    CliResult r;
-    const int status = std::system(command.c_str());
-#ifdef _WIN32
-    r.code = status;
-#else
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    r.out = ReadText(scratch / "out.txt");
-    r.err = ReadText(scratch / "err.txt");
-    return r;
-}
 
 // A BMP of 16 bits per pixel as WriteBmpFile writes it: the 5-5-5 pixels, top row first.
 struct Bmp16 {

@@ -86,7 +86,7 @@ TEST(BmpFileTest, ReplacesAnExistingFileWhole) {
 TEST(BmpFileTest, FailureLeavesNoFileBehind) {
     TempDir dir;
     EXPECT_FALSE(WriteBmpFile(Sample(PixelFormat::Bits15), dir / "missing/a.bmp"));
-    // A folder cannot be replaced by the finished file: the temporary goes again.
+    // A folder at the path is refused before anything is made beside it.
     std::filesystem::create_directory(dir / "taken");
     EXPECT_FALSE(WriteBmpFile(Sample(PixelFormat::Bits15), dir / "taken"));
     std::vector<std::string> left;
