@@ -16,9 +16,7 @@
 
 namespace tess::cli {
 
-void CliMessages::Emit(const std::string& line, const std::string& text) {
-    ++count;
-    last = text;
+void CliMessages::Emit(const std::string& line) {
     if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
 }
 

@@ -18,20 +18,18 @@ enum ExitCode : int {
     kLeftInTmp = 3,  // art patch: VERDATA.MUL was in use, the new version is in "verdata.tmp"
 };
 
-// Prints every message to standard error as "CAPTION: text", or, while quiet,
-// only keeps the last one. Counts them either way.
+// Prints every message to standard error as "CAPTION: text", or nothing while quiet.
+// What happened is told by the core's return values, never by the messages.
 class CliMessages final : public Messages {
 public:
-    void MessageBox(const std::string& text, const std::string& caption) override { Emit(caption + ": " + text, text); }
-    void ShowMessage(const std::string& text) override { Emit("tessarol-cli: " + text, text); }
-    void ShowPlatformError(const std::string& text) override { Emit(std::string(kErrorCaption) + ": " + text, text); }
+    void MessageBox(const std::string& text, const std::string& caption) override { Emit(caption + ": " + text); }
+    void ShowMessage(const std::string& text) override { Emit("tessarol-cli: " + text); }
+    void ShowPlatformError(const std::string& text) override { Emit(std::string(kErrorCaption) + ": " + text); }
 
     bool quiet = false;
-    int count = 0;
-    std::string last;  // the last message's text, without its caption
 
 private:
-    void Emit(const std::string& line, const std::string& text);
+    void Emit(const std::string& line);
 };
 
 // A one-line JSON object whose keys come out in the order they are added.
