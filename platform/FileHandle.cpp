@@ -5,12 +5,8 @@
 #ifdef _WIN32
 #include <filesystem>
 #include <system_error>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <windows.h>
+#include "platform/Windows.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

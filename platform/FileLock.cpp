@@ -11,11 +11,7 @@
 #include "platform/FileOps.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/Windows.h"
 #else
 #include <cerrno>
 #include <fcntl.h>

@@ -7,12 +7,8 @@
 #include "platform/FileHandle.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <windows.h>
+#include "platform/Windows.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
