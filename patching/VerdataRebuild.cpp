@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileHandle.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
+#include "platform/LittleEndian.h"
 #include "platform/Messages.h"
 
 #ifdef _WIN32
@@ -228,14 +229,20 @@ private:
 #endif
     }
 
-    // A private file of a writer that died mid-rebuild. Under the lock no other
-    // writer is at work, so every such file is a leftover.
+    // Files of writers that died part way: private versions beside VERDATA.MUL, and
+    // temporaries of the staging file beside its path. Under the lock no other writer
+    // is at work, so every such file is a leftover.
     void RemoveLeftovers() {
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder_.empty() ? "." : folder_, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            if (IsPrivateName(it->path().filename().string())) ops_.Remove(it->path().string());
-        }
+        const auto removeIn = [this](const std::string& folder, auto isLeftover) {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                if (isLeftover(it->path().filename().string())) ops_.Remove(it->path().string());
+            }
+        };
+        removeIn(folder_, IsPrivateName);
+        removeIn(FolderOf(state_.Files.VerdataPath),
+                 [](const std::string& name) { return IsTemporaryNameOf(name, kStagingFileName); });
     }
 
     // Puts a "verdata.tmp" that is exactly a rebuild of VERDATA.MUL in its place, once

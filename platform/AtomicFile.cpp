@@ -38,16 +38,19 @@ TargetKind Inspect(const std::string& target) {
     return TargetKind::Replaceable;
 }
 
+constexpr std::size_t kMaxBaseName = 200;
+constexpr char kNameDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kRandomLength = 8;
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 // A fresh name beside `target`: its name (cut so the whole stays within the usual
 // 255-byte limit of a file name), a random part and ".tmp".
 std::string TemporaryName(const std::string& target) {
-    constexpr std::size_t kMaxBaseName = 200;
-    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     thread_local std::mt19937_64 random{std::random_device{}()};
     const std::string folder = FolderOf(target);
     std::string name = folder + target.substr(folder.size(), kMaxBaseName) + ".";
-    for (int i = 0; i < 8; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
-    return name + ".tmp";
+    for (std::size_t i = 0; i < kRandomLength; ++i) name += kNameDigits[random() % (sizeof kNameDigits - 1)];
+    return name + std::string(kTemporarySuffix);
 }
 
 // Creates the temporary file. Mode "x" fails on a name that exists, so a file or
@@ -94,6 +97,14 @@ void SyncFolders(FileOps& ops, const std::vector<std::string>& targets) {
 }
 
 }  // namespace
+
+bool IsTemporaryNameOf(std::string_view fileName, std::string_view targetName) {
+    const std::string_view base = targetName.substr(0, kMaxBaseName);
+    if (fileName.size() != base.size() + 1 + kRandomLength + kTemporarySuffix.size()) return false;
+    if (!fileName.starts_with(base) || fileName[base.size()] != '.' || !fileName.ends_with(kTemporarySuffix)) return false;
+    const std::string_view random = fileName.substr(base.size() + 1, kRandomLength);
+    return random.find_first_not_of(kNameDigits) == std::string_view::npos;
+}
 
 #ifdef __linux__
 bool FileSystemSync::Supported() const { return true; }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileOps.h"
@@ -85,6 +86,12 @@ private:
     std::vector<Staged> staged_;
     std::FILE* anchor_ = nullptr;  // the first file, open until Commit syncs through it
 };
+
+// Whether `fileName` (a bare name) is one of the temporary names the writer gives a
+// new version of the file named `targetName` beside it: a writer killed before its
+// rename leaves such a file. Only a caller that knows no writer is at work (one
+// holding the writers' lock) may remove it.
+bool IsTemporaryNameOf(std::string_view fileName, std::string_view targetName);
 
 // Writes `bytes` as the whole content of `path`: a batch of one.
 WriteStatus WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,

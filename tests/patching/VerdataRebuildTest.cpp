@@ -390,13 +390,16 @@ TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmpUntilItIsFree) {
 
 TEST(RebuildLeftovers, PrivateFilesOfADeadWriterAreRemovedOthersStay) {
     Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
-    for (const char* name : {"verdata.tmp-4242", "verdata.tmp-1", "verdata.tmp-old", "verdata.tmp-"})
+    // The staging file's temporaries are what a patch killed while writing it leaves.
+    for (const char* name : {"verdata.tmp-4242", "verdata.tmp-1", "verdata.tmp-old", "verdata.tmp-",
+                             "mirtoc.dat.0a1b2c3d.tmp", "mirtoc.dat.short.tmp", "tile.dat.0a1b2c3d.tmp"})
         WriteFileBytes(scene.dir / name, Pattern(10, 1));
     const RebuildRequest request{kFileIdArt, kStaticBlockBase + 8};
     EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
     EXPECT_TRUE(scene.Verdata() == scene.Expected(request));
-    // Only names of the form the rebuild writes are its own.
-    EXPECT_EQ(scene.Others(), (std::vector<std::string>{"verdata.tmp-", "verdata.tmp-old"}));
+    // Only names of the forms the writers give are leftovers; a user's DAT file's are not ours to judge.
+    EXPECT_EQ(scene.Others(), (std::vector<std::string>{"mirtoc.dat.short.tmp", "tile.dat.0a1b2c3d.tmp",
+                                                        "verdata.tmp-", "verdata.tmp-old"}));
 }
 
 // VERDATA.MUL is a link into another folder: the file it points to is replaced,
