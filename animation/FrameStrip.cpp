@@ -1,11 +1,13 @@
 #include "animation/FrameStrip.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "animation/AnimEdit.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/StaticTiles.h"
 #include "datafiles/TilePicture.h"
+#include "datafiles/Verdata.h"
 
 namespace tess {
 
@@ -33,6 +35,12 @@ std::vector<Bitmap> DrawFrameImages(ProgramState& state, const AnimRecord& recor
     std::vector<Bitmap> images;
     const int shown = FramesShown(record);
     images.reserve(static_cast<std::size_t>(shown));
+    // VERDATA.MUL's index is read once for all patched frames, not once for each.
+    std::optional<VerdataIndex> index;
+    const auto patchedEntry = [&](std::int32_t tile) -> const VerdataEntry* {
+        if (!index) index = ReadVerdataEntries(state.Files.Verdata.get()).value_or(VerdataIndex{});
+        return LastArtEntry(index->entries, tile);
+    };
     for (int i = 0; i < shown; ++i) {
         const std::int64_t tile = static_cast<std::int64_t>(selectedTile) + record.frameOffsets[static_cast<std::size_t>(i)];
         if (tile < 0 || tile >= kStaticTileCount) {
@@ -41,7 +49,8 @@ std::vector<Bitmap> DrawFrameImages(ProgramState& state, const AnimRecord& recor
         }
         const auto t = static_cast<std::int32_t>(tile);
         state.DrawToFrameBitmap = true;
-        ShowTilePicture(state, t, isPatched && isPatched(t) ? PictureSource::Patched : PictureSource::Art);
+        if (isPatched && isPatched(t)) ShowPatchedTilePicture(state, patchedEntry(t));
+        else ShowTilePicture(state, t, PictureSource::Art);
         state.DrawToFrameBitmap = false;
         images.push_back(FrameImageOf(state.FrameBitmap));
     }
