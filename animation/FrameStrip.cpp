@@ -23,9 +23,19 @@ Bitmap FrameImageOf(const Bitmap& frame) {
     return image;
 }
 
+// Draws an image at (left, top); what falls outside the target is dropped.
 void DrawImage(Bitmap& target, const Bitmap& image, int left, int top) {
-    for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x) target.SetPixel(left + x, top + y, image.Pixel(x, y));
+    const bool inside = left >= 0 && top >= 0 && left + image.Width() <= target.Width() && top + image.Height() <= target.Height();
+    if (image.Format() != target.Format() || !inside) {
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) target.SetPixel(left + x, top + y, image.Pixel(x, y));
+        return;
+    }
+    const auto row = static_cast<std::ptrdiff_t>(image.Width());
+    for (int y = 0; y < image.Height(); ++y) {
+        const auto from = image.Raw().begin() + y * row;
+        std::copy(from, from + row, target.Raw().begin() + (top + y) * static_cast<std::ptrdiff_t>(target.Width()) + left);
+    }
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ struct BenchFiles {
             Put32(index, 0);
             Put32(index, 1);
             if (frame) {
-                const Bytes record = Record250(n);
-                art.insert(art.end(), record.begin(), record.end());
+                const Bytes picture = Record250(n);
+                art.insert(art.end(), picture.begin(), picture.end());
             }
         }
         Bytes verdata;
@@ -48,16 +48,16 @@ struct BenchFiles {
         for (int i = 0; i < kIndexEntries; ++i) {
             // The patches spread through the index; the rest animation and tile data entries.
             const int patch = i % (kIndexEntries / (kFrames / 2));
-            const bool art = patch == 0 && i / (kIndexEntries / (kFrames / 2)) < kFrames / 2;
+            const bool isArt = patch == 0 && i / (kIndexEntries / (kFrames / 2)) < kFrames / 2;
             const std::int32_t tile = kFirstTile + 2 * (i / (kIndexEntries / (kFrames / 2)));
-            Put32(verdata, art ? tess::kFileIdArt : (i % 2 ? tess::kFileIdAnim : tess::kFileIdTiles));
-            Put32(verdata, art ? tess::kStaticBlockBase + static_cast<std::uint32_t>(tile) : static_cast<std::uint32_t>(i));
-            Put32(verdata, art ? dataAt + static_cast<std::uint32_t>(data.size()) : dataAt);
+            Put32(verdata, isArt ? tess::kFileIdArt : (i % 2 ? tess::kFileIdAnim : tess::kFileIdTiles));
+            Put32(verdata, isArt ? tess::kStaticBlockBase + static_cast<std::uint32_t>(tile) : static_cast<std::uint32_t>(i));
+            Put32(verdata, isArt ? dataAt + static_cast<std::uint32_t>(data.size()) : dataAt);
             Put32(verdata, 0);
             Put32(verdata, 1);
-            if (art) {
-                const Bytes record = Record250(-tile);
-                data.insert(data.end(), record.begin(), record.end());
+            if (isArt) {
+                const Bytes picture = Record250(-tile);
+                data.insert(data.end(), picture.begin(), picture.end());
             }
         }
         verdata.insert(verdata.end(), data.begin(), data.end());
