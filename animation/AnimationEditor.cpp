@@ -137,8 +137,10 @@ void AnimationEditor::Button5Click() {
     // The animation patch of EditRecord's block into VERDATA.MUL goes here.
 }
 
-void AnimationEditor::InitAnim() {
-    StopPreview();
+// The first steps of InitAnim and ClearAnim: the strip back at frame 0, the edits
+// emptied and disabled, the labels and the image list emptied; animcount and delay
+// enabled or not. Settles the controls with settingControls_ set, which the caller clears.
+void AnimationEditor::EmptyEditor(bool countAndDelayEnabled) {
     anim_.stripOffset = 0;
     settingControls_ = true;
     for (int k = 0; k < kCells; ++k) {
@@ -147,8 +149,13 @@ void AnimationEditor::InitAnim() {
         loc[k]->clear();
     }
     imageStore_.clear();
-    animcount->setEnabled(true);
-    delay->setEnabled(true);
+    animcount->setEnabled(countAndDelayEnabled);
+    delay->setEnabled(countAndDelayEnabled);
+}
+
+void AnimationEditor::InitAnim() {
+    StopPreview();
+    EmptyEditor(true);
     // One to seven frames fill that many cells; none, or eight and more, all eight.
     const AnimRecord& record = anim_.editRecord;
     const int n = record.frameCount;
@@ -163,16 +170,7 @@ void AnimationEditor::InitAnim() {
 }
 
 void AnimationEditor::ClearAnim() {
-    anim_.stripOffset = 0;
-    settingControls_ = true;
-    for (int k = 0; k < kCells; ++k) {
-        p[k]->clear();
-        p[k]->setEnabled(false);
-        loc[k]->clear();
-    }
-    imageStore_.clear();
-    animcount->setEnabled(false);
-    delay->setEnabled(false);
+    EmptyEditor(false);
     settingControls_ = false;
     animedit->SetPicture(Bitmap(kStripWidth, kStripHeight, PixelFormat::Bits15));
 }

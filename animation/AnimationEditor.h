@@ -83,6 +83,7 @@ private:
     void CommitCount();
     void CommitDelay();
     void StopPreview();
+    void EmptyEditor(bool countAndDelayEnabled);
     std::vector<QLineEdit*> Edits() const;
 
     TForm1& window_;
