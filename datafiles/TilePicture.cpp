@@ -12,4 +12,9 @@ PictureOutcome ShowTilePicture(ProgramState& state, std::int32_t tile, PictureSo
     return ShowArtPicture(state);
 }
 
+PictureOutcome ShowPatchedTilePicture(ProgramState& state, const VerdataEntry* entry) {
+    state.NoPicture = false;
+    return ShowVerdataEntryPicture(state, entry);
+}
+
 }  // namespace tess

@@ -10,6 +10,7 @@
 namespace tess {
 
 struct ProgramState;
+struct VerdataEntry;
 
 enum class PictureSource {
     Art,      // ART.MUL through ARTIDX.MUL
@@ -26,5 +27,9 @@ constexpr PictureSource SelectionSource(bool marked, bool defaultToPatched) {
 // (FrameBitmap while DrawToFrameBitmap is set and the rules have a frame target).
 // SelectedTile is neither read nor changed.
 PictureOutcome ShowTilePicture(ProgramState& state, std::int32_t tile, PictureSource source);
+
+// ShowTilePicture from PictureSource::Patched with the tile's art entry already looked up
+// (LastArtEntry), for callers that show many tiles on one reading of the index.
+PictureOutcome ShowPatchedTilePicture(ProgramState& state, const VerdataEntry* entry);
 
 }  // namespace tess

@@ -86,19 +86,26 @@ PatchedRecordRead DrawPatchedRecord(std::FILE* f, Bitmap& target) {
 }
 
 PictureOutcome ShowVerdataPicture(ProgramState& state, std::int32_t tile) {
-    const bool toFrame = DrawsToFrame(state);
-    if (!toFrame) ResetPicture(state);
-    std::FILE* f = state.Files.Verdata.get();
-    const auto index = ReadVerdataEntries(f);
-    if (!index) return {};
+    const auto index = ReadVerdataEntries(state.Files.Verdata.get());
+    return ShowVerdataEntryPicture(state, index ? LastArtEntry(index->entries, tile) : nullptr);
+}
 
+const VerdataEntry* LastArtEntry(std::span<const VerdataEntry> entries, std::int32_t tile) {
     // The last matching entry wins. A tile marked only through a fileId 3 entry
-    // has no picture here: it shows the blank picture.
+    // has no picture here.
     const std::uint32_t block = static_cast<std::uint32_t>(tile) + kStaticBlockBase;
-    const auto found = std::find_if(index->entries.rbegin(), index->entries.rend(), [&](const VerdataEntry& e) {
+    const auto found = std::find_if(entries.rbegin(), entries.rend(), [&](const VerdataEntry& e) {
         return e.fileId == kFileIdArt && e.blockId == block;
     });
-    if (found == index->entries.rend()) return {};
+    return found == entries.rend() ? nullptr : &*found;
+}
+
+PictureOutcome ShowVerdataEntryPicture(ProgramState& state, const VerdataEntry* found) {
+    const bool toFrame = DrawsToFrame(state);
+    if (!toFrame) ResetPicture(state);
+    // No entry: the blank picture, or FrameBitmap as it was.
+    if (found == nullptr) return {};
+    std::FILE* f = state.Files.Verdata.get();
 
     // The record's header is passed over untested.
     if (!SeekFile(f, static_cast<std::int64_t>(found->offset) + 4)) return ReportIllegalFileSize(state);

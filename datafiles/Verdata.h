@@ -53,6 +53,13 @@ bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t
 // Shows the patched picture (the last fileId 4 entry) of `tile` on the current target.
 PictureOutcome ShowVerdataPicture(ProgramState& state, std::int32_t tile);
 
+// The last art entry (fileId 4) of `tile` among `entries`; nullptr when it has none.
+const VerdataEntry* LastArtEntry(std::span<const VerdataEntry> entries, std::int32_t tile);
+
+// ShowVerdataPicture for an art entry already looked up (nullptr: the tile has no patched
+// picture), so that a caller showing many tiles reads the index once.
+PictureOutcome ShowVerdataEntryPicture(ProgramState& state, const VerdataEntry* entry);
+
 // A patched record read at f's position, its header passed over: the size, whether
 // it lies within the 1024 pixels a side that patched pictures may have, and how the
 // drawing of its lines onto target went (runs above 1000 stop it). A refused size

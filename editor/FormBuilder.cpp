@@ -40,9 +40,11 @@ QFont ControlFontOf(ControlFont kind) {
             font.setPixelSize(9);  // the flag captions' font: 9 pixels high
             return font;
         }
-        case ControlFont::Bold: {
+        case ControlFont::Bold:
+        case ControlFont::BoldLarge: {
             QFont font = FormFont();
             font.setBold(true);
+            if (kind == ControlFont::BoldLarge) font.setPixelSize(19);
             return font;
         }
         case ControlFont::Form: break;

@@ -25,9 +25,13 @@ enum class ControlKind {
     Panel,        // holds other controls (its children name it as parent)
 };
 
-enum class Glyph { None, Go, Animations, Floppy, RedCross, OpenFolder, Door };
+enum class Glyph {
+    None, Go, Animations, Floppy, RedCross, OpenFolder, Door,
+    ArrowLeft, ArrowRight,                          // the frame strip's scroll buttons
+    NewAnimation, LoadAnimation, SaveAnimation, PlayAnimation,  // the animation record's buttons
+};
 
-enum class ControlFont { Form, SmallSerif, Bold };
+enum class ControlFont { Form, SmallSerif, Bold, BoldLarge /* bold, 19 pixels high */ };
 
 struct ControlDescription {
     ControlKind kind;
@@ -71,6 +75,16 @@ constexpr ControlDescription SpeedButtonAt(const char* name, int l, int t, int w
 constexpr ControlDescription ControlAt(ControlKind kind, const char* name, int l, int t, int w, int h, int tabOrder = -1,
                                        const char* hint = "") {
     return {kind, name, l, t, w, h, "", hint, tabOrder, true, false, Glyph::None, ControlFont::Form, nullptr};
+}
+
+// A row as given, with another initial state or font.
+constexpr ControlDescription Disabled(ControlDescription row) {
+    row.enabled = false;
+    return row;
+}
+constexpr ControlDescription InFont(ControlDescription row, ControlFont font) {
+    row.font = font;
+    return row;
 }
 
 // An item of the picture's popup menu; the caption "-" makes a separator.

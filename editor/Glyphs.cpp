@@ -83,6 +83,83 @@ QPixmap Door() {
     return pixmap;
 }
 
+// A filled triangle pointing left or right, for the strip's tall scroll buttons.
+QPixmap Arrow(bool right) {
+    QPixmap pixmap = Canvas(10, 16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0));
+    const QPointF pointRight[] = {{1.5, 1.5}, {8.5, 8.0}, {1.5, 14.5}};
+    const QPointF pointLeft[] = {{8.5, 1.5}, {1.5, 8.0}, {8.5, 14.5}};
+    p.drawPolygon(right ? pointRight : pointLeft, 3);
+    return pixmap;
+}
+
+// A sheet of film: the picture of an animation record, under the mark of each button.
+void FilmStrip(QPainter& p) {
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(QColor(70, 70, 70));
+    p.drawRect(QRectF(1.5, 3.5, 11, 9));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(235, 235, 235));
+    for (int y : {5, 10}) {
+        p.drawRect(QRectF(3, y, 2, 1));
+        p.drawRect(QRectF(6, y, 2, 1));
+        p.drawRect(QRectF(9, y, 2, 1));
+    }
+}
+
+QPixmap NewAnimation() {
+    QPixmap pixmap = Canvas(16, 16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    FilmStrip(p);
+    // A yellow star: something new.
+    p.setPen(QColor(150, 110, 0));
+    p.setBrush(QColor(255, 220, 0));
+    const QPointF star[] = {{12.5, 0.5}, {13.6, 3.4}, {15.5, 3.6}, {14.1, 5.2}, {14.6, 8.0},
+                            {12.5, 6.6}, {10.4, 8.0}, {10.9, 5.2}, {9.5, 3.6}, {11.4, 3.4}};
+    p.drawPolygon(star, 10);
+    return pixmap;
+}
+
+QPixmap LoadAnimation() {
+    QPixmap pixmap = Canvas(16, 16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    FilmStrip(p);
+    // A green arrow down into the film: the stored record comes in.
+    p.setPen(QPen(QColor(0, 130, 0), 2.0));
+    p.drawLine(QPointF(12.5, 0.5), QPointF(12.5, 10.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 130, 0));
+    const QPointF head[] = {{9.0, 9.0}, {16.0, 9.0}, {12.5, 15.5}};
+    p.drawPolygon(head, 3);
+    return pixmap;
+}
+
+QPixmap SaveAnimation() {
+    QPixmap pixmap = Canvas(16, 16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    FilmStrip(p);
+    // A small disk in the corner: the record goes into the file.
+    p.drawPixmap(8, 8, Floppy().scaled(8, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return pixmap;
+}
+
+QPixmap PlayAnimation() {
+    QPixmap pixmap = Canvas(16, 16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0, 90, 0));
+    p.setBrush(QColor(40, 180, 40));
+    const QPointF play[] = {{4.5, 2.5}, {13.5, 8.0}, {4.5, 13.5}};
+    p.drawPolygon(play, 3);
+    return pixmap;
+}
+
 }  // namespace
 
 QPixmap DrawGlyph(Glyph glyph) {
@@ -93,6 +170,12 @@ QPixmap DrawGlyph(Glyph glyph) {
         case Glyph::RedCross: return RedCross();
         case Glyph::OpenFolder: return OpenFolder();
         case Glyph::Door: return Door();
+        case Glyph::ArrowLeft: return Arrow(false);
+        case Glyph::ArrowRight: return Arrow(true);
+        case Glyph::NewAnimation: return NewAnimation();
+        case Glyph::LoadAnimation: return LoadAnimation();
+        case Glyph::SaveAnimation: return SaveAnimation();
+        case Glyph::PlayAnimation: return PlayAnimation();
         case Glyph::None: break;
     }
     return {};

@@ -1,19 +1,24 @@
 // Start-up shared by the editor programs. Started with `--screenshot OUT.png
-// [--select N] [--popup]`, or where no display is available, a program loads the
-// data set of the working directory, shows a tile (with --popup: and the picture's
-// popup menu over it), saves a picture of the window and exits (for developers
-// and the run command).
+// [--select N] [--popup] [--anim N [--preview]]`, or where no display is available, a
+// program loads the data set of the working directory, shows a tile (with --popup: and
+// the picture's popup menu over it; with --anim: the animation section loaded, tile N
+// selected and its record loaded by lAnim; with --preview: and the preview run for a
+// second and a half), saves a picture of the window and exits (for developers and the
+// run command).
 
 #include "editor/ProgramMain.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QStringList>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +64,8 @@ struct ScreenshotRequest {
     QString path;
     std::optional<int> select;
     bool popup = false;
+    std::optional<int> anim;
+    bool preview = false;
 };
 
 std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv, bool& usageError) {
@@ -75,6 +82,13 @@ std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv,
         } else if (arg == "--popup") {
             if (!request) request.emplace();
             request->popup = true;
+        } else if (arg == "--anim" && i + 1 < argc) {
+            if (!request) request.emplace();
+            request->anim = tess::ParseInteger(argv[++i]);
+            if (!request->anim) usageError = true;
+        } else if (arg == "--preview") {
+            if (!request) request.emplace();
+            request->preview = true;
         } else {
             usageError = true;
         }
@@ -104,8 +118,13 @@ int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const c
     QApplication::processEvents();
     Form1.SpeedButton1Click();
     tess::TileListModel& list = Form1.TileList();
+    // Only a window with an animation editor loads the animation section.
+    const bool animated = request.anim && Form1.Controls().Find<QToolButton>("lAnim");
+    if (animated) Form1.SpeedButton2->click();
     int row = 0;
-    if (request.select) {
+    if (animated) {
+        row = *request.anim;
+    } else if (request.select) {
         row = *request.select;
     } else {
         while (row < tess::kLastTileRow && !list.IsMarked(row)) ++row;
@@ -114,6 +133,17 @@ int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const c
     Form1.Edit1->setText(QString::number(row));
     Form1.Edit1KeyDown();
     QApplication::processEvents();
+    // The animation editor's buttons, pressed as a user presses them (nothing when the program has none).
+    const auto press = [&Form1](const char* name) {
+        if (auto* button = Form1.Controls().Find<QToolButton>(name)) button->click();
+    };
+    if (animated) press("lAnim");
+    if (request.preview) {
+        press("pAnim");
+        QEventLoop running;
+        QTimer::singleShot(1500, &running, &QEventLoop::quit);
+        running.exec();
+    }
     if (request.popup) {
         // A right click in the middle of the shown picture, as the user opens the menu.
         const tess::Bitmap& picture = Form1.State().Picture;
@@ -141,7 +171,7 @@ int RunEditorProgram(int argc, char** argv, const FormDescription& form, const c
     bool usageError = false;
     std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
     if (usageError) {
-        std::cerr << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup]]\n";
+        std::cerr << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup] [--anim N [--preview]]]\n";
         return 2;
     }
     if (!HasDisplay()) {

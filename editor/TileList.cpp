@@ -81,8 +81,8 @@ void TileGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->fillRect(option.rect, QColor(255, 255, 0));
         painter->setPen(Qt::black);
         painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data().toString());
+        // The text stands at the cell's top-left corner, closer to the edge than in a plain cell.
+        painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, index.data().toString());
     } else {
         QStyledItemDelegate::paint(painter, option, index);
     }

@@ -297,7 +297,7 @@ struct Animation {
 constexpr Animation kAnimations[] = {
     {kTorchTile, kTorchTile, Motion::Torch, 8, 1, "burning torch"},
     {kWindmillTile, kWindmillTile, Motion::Windmill, 12, 1, "windmill sails"},
-    {kBallTile, kBallTile, Motion::Ball, 8, 1, "bouncing ball"},
+    {kBallTile, kBallTile, Motion::Ball, 8, 3, "bouncing ball"},
     {kFlagTile, kFlagTile, Motion::Flag, 8, 2, "waving flag"},
     {kWaterWheelTile, kWaterWheelTile, Motion::WaterWheel, 8, 2, "water wheel"},
     {kPendulumFirstFrame, kPendulumTile, Motion::Pendulum, 6, 2, "pendulum clock"},

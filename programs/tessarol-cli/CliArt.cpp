@@ -360,4 +360,11 @@ int RunArt(Args args) {
     return UsageError("unknown art command '" + what + "'");
 }
 
+bool SavePictureFile(const Bitmap& picture, const std::string& path, Messages& said) {
+    const Format format = ExtensionOf(path) == ".png" ? Format::Png : Format::Bmp;
+    return SavePicture(picture, path, format, said, [](const std::string& to, std::span<const std::uint8_t> bytes) {
+        return WriteWholeFile(to, bytes);
+    });
+}
+
 }  // namespace tess::cli

@@ -6,6 +6,11 @@
 #include <span>
 #include <string>
 
+namespace tess {
+class Bitmap;
+class Messages;
+}  // namespace tess
+
 namespace tess::cli {
 
 using Args = std::span<const std::string>;
@@ -14,6 +19,11 @@ int RunSample(Args args);
 int RunInfo(Args args);
 int RunTile(Args args);
 int RunArt(Args args);
+int RunAnim(Args args);
+
+// Writes a picture as a whole file, PNG for a path ending in .png and BMP otherwise;
+// false when it was not written (`said` hears why; the file at the path is as it was).
+bool SavePictureFile(const Bitmap& picture, const std::string& path, Messages& said);
 
 void PrintUsage(std::FILE* out);
 // Reports what is wrong with the command line, prints the usage to standard error; kUsage.

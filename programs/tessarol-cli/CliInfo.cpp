@@ -4,26 +4,27 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "animation/AnimDataFile.h"
+#include "animation/AnimSection.h"
 #include "datafiles/Verdata.h"
-#include "platform/FileHandle.h"
 #include "programs/tessarol-cli/CliSession.h"
 
 namespace tess::cli {
 
 namespace {
 
-// The number of tiles that the editor's animation load lists as animated, each counted once.
-std::optional<int> CountAnimatedTiles(std::FILE* verdata, const std::optional<VerdataIndex>& index) {
-    const auto path = AnimDataPath();
-    FileHandle f;
-    if (!path || !f.Open(path->c_str(), "rb")) return std::nullopt;
-    const std::vector<std::int64_t> listed =
-        ListAnimatedTiles(f.get(), verdata, index ? std::span<const VerdataEntry>(index->entries) : std::span<const VerdataEntry>());
+// The number of tiles that the editor's animation load lists as animated, each counted
+// once; nothing when the animation section does not load (its message is not printed:
+// the null says it).
+std::optional<int> CountAnimatedTiles(Session& s) {
+    AnimationState anim;
+    s.messages.quiet = true;
+    const bool loaded = LoadAnimationSection(s.state, anim);
+    s.messages.quiet = false;
+    if (!loaded) return std::nullopt;
+    const std::vector<std::int64_t>& listed = anim.animatedTiles.InOrder();
     return static_cast<int>(std::set<std::int64_t>(listed.begin(), listed.end()).size());
 }
 
@@ -55,7 +56,7 @@ int RunInfo(Args args) {
         rows += std::to_string(row);
     }
     out.AddRaw("patchedTiles", "[" + rows + "]");
-    if (const auto animated = CountAnimatedTiles(s.state.Files.Verdata.get(), index))
+    if (const auto animated = CountAnimatedTiles(s))
         out.Add("animatedTiles", *animated);
     else
         out.AddNull("animatedTiles");

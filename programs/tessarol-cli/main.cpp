@@ -35,5 +35,6 @@ int main(int argc, char** argv) {
     if (command == "info") return RunInfo(args);
     if (command == "tile") return RunTile(args);
     if (command == "art") return RunArt(args);
+    if (command == "anim") return RunAnim(args);
     return UsageError("unknown command '" + command + "'");
 }

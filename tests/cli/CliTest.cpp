@@ -30,34 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A BMP of 16 bits per pixel as WriteBmpFile writes it: the 5-5-5 pixels, top row first.
-struct Bmp16 {
-    int width = 0, height = 0, bitsPerPixel = 0;
-    std::vector<std::uint16_t> pixels;
-};
-
-Bmp16 ReadBmp(const std::string& path) {
-    const auto b = ReadFileBytes(path);
-    const auto u32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
-    };
-    Bmp16 bmp;
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return bmp;
-    bmp.width = static_cast<int>(u32(18));
-    bmp.height = static_cast<int>(u32(22));
-    bmp.bitsPerPixel = b[28] | b[29] << 8;
-    if (bmp.bitsPerPixel != 16) return bmp;
-    const std::size_t stride = (static_cast<std::size_t>(bmp.width) * 2 + 3) / 4 * 4, data = u32(10);
-    for (int y = 0; y < bmp.height; ++y) {
-        const std::size_t row = data + stride * static_cast<std::size_t>(bmp.height - 1 - y);
-        for (int x = 0; x < bmp.width; ++x) {
-            const std::size_t at = row + 2 * static_cast<std::size_t>(x);
-            bmp.pixels.push_back(static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8));
-        }
-    }
-    return bmp;
-}
-
 class CliTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -10,6 +10,8 @@ void EditorFixture::init() {
     dialogs = ScriptedDialogs();
     clipboard.content.reset();
     hooks = RecordingHooks();
+    extraVerdata.clear();
+    fifthConfigLine.clear();
     form = std::make_unique<TForm1>(TessarolForm(), messages, dialogs, SystemFileOps(), clipboard);
     form->SetAnimationHooks(&hooks);
     form->show();
@@ -32,11 +34,15 @@ void EditorFixture::WriteDataSet() {
     WriteFileBytes("ART.MUL", art.art);
     WriteFileBytes("ARTIDX.MUL", art.Index());
     WriteFileBytes("TILEDATA.MUL", test::TileDataFile(kRecords));
-    WriteFileBytes("VERDATA.MUL", test::VerdataFile({
-                                      {kFileIdArt, kStaticBlockBase + kPatchedTile, test::SolidArtRecord(5, 5, kRed)},
-                                      {kFileIdTiles, kStaticBlockBase + kTile3Only, Bytes(37, 1)},
-                                  }));
-    WriteText(kConfigFileName, Line("ART.MUL") + Line("ARTIDX.MUL") + Line("TILEDATA.MUL") + Line("VERDATA.MUL"));
+    std::vector<test::VerdataItem> verdata{
+        {kFileIdArt, kStaticBlockBase + kPatchedTile, test::SolidArtRecord(5, 5, kRed)},
+        {kFileIdTiles, kStaticBlockBase + kTile3Only, Bytes(37, 1)},
+    };
+    verdata.insert(verdata.end(), extraVerdata.begin(), extraVerdata.end());
+    WriteFileBytes("VERDATA.MUL", test::VerdataFile(verdata));
+    std::string config = Line("ART.MUL") + Line("ARTIDX.MUL") + Line("TILEDATA.MUL") + Line("VERDATA.MUL");
+    if (!fifthConfigLine.empty()) config += Line(fifthConfigLine);
+    WriteText(kConfigFileName, config);
 }
 
 void EditorFixture::Load() {

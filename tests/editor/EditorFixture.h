@@ -93,6 +93,11 @@ protected:
     void OpenPopup();
     void ClickItem(const char* name);
 
+    // What WriteDataSet adds to the small data set: more VERDATA.MUL entries after its
+    // own two, and a fifth fileloc.cfg line (none when empty).
+    std::vector<test::VerdataItem> extraVerdata;
+    std::string fifthConfigLine;
+
     std::unique_ptr<TempDir> dir;
     std::filesystem::path previousDir;
     RecordingMessages messages;
@@ -107,5 +112,6 @@ int RunEditorLoadTests(int argc, char** argv);
 int RunEditorPictureTests(int argc, char** argv);
 int RunEditorPropertyTests(int argc, char** argv);
 int RunEditorPopupTests(int argc, char** argv);
+int RunEditorAnimationTests(int argc, char** argv);
 
 }  // namespace tess

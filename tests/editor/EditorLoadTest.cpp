@@ -137,6 +137,9 @@ void EditorLoadTest::focusAndTabOrder() {
     QStringList expected{"StringGrid1", "Edit1", "CheckBox1", "naam", "gewicht", "hoogte", "laag", "gump", "klasse", "kleur"};
     for (int box = 2; box <= 33; ++box) expected << QString("CheckBox%1").arg(box);
     expected << QStringList{"BitBtn1", "BitBtn2", "BitBtn3", "vdest", "CheckDefault"};
+    // The animation editor's edits follow, p1 after p8.
+    for (int k = 2; k <= 8; ++k) expected << QString("p%1").arg(k);
+    expected << QStringList{"p1", "animcount", "delay"};
     QStringList order;
     QWidget* widget = form->StringGrid1;
     do {
