@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -46,6 +49,32 @@ public:
     void ShowMessage(const std::string& text) override { std::cerr << kApplicationTitle << ": " << text << '\n'; }
     void ShowPlatformError(const std::string& text) override { ShowMessage(text); }
 };
+
+// The application icon both editors share, in the sizes the program carries as
+// resources; an empty icon where it carries none.
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString file = QStringLiteral(":/icons/tessarol-%1.png").arg(size);
+        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
+void PrintUsage(std::ostream& out, const char* program) {
+    out << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup]]\n"
+        << "       " << program << " --version | --help\n"
+        << "\n"
+        << "Opens the editor on the data files that fileloc.cfg in the working directory names.\n"
+        << "\n"
+        << "  --screenshot OUT.png  load the data set, show a tile, save a picture of the\n"
+        << "                        window as OUT.png and exit (also done, into\n"
+        << "                        " << program << "-screenshot.png, when there is no display)\n"
+        << "  --select N            the tile to show (default: the first patched one)\n"
+        << "  --popup               open the picture's popup menu before the picture is taken\n"
+        << "  --version             print the program's name and version\n"
+        << "  --help                show this help\n";
+}
 
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -136,12 +165,21 @@ int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const c
 
 namespace tess {
 
-int RunEditorProgram(int argc, char** argv, const FormDescription& form, const char* program,
+int RunEditorProgram(int argc, char** argv, const FormDescription& form, const ProgramIdentity& identity,
                      const AnimationEditorFactory& makeAnimationEditor) {
+    const char* program = identity.name;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << program << ' ' << identity.fileVersion << '\n';
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(std::cout, program);
+        return 0;
+    }
     bool usageError = false;
     std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
     if (usageError) {
-        std::cerr << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup]]\n";
+        PrintUsage(std::cerr, program);
         return 2;
     }
     if (!HasDisplay()) {
@@ -152,6 +190,10 @@ int RunEditorProgram(int argc, char** argv, const FormDescription& form, const c
     QApplication app(argc, argv);
     // The application title; a display name would also be appended to every window caption.
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(identity.fileVersion));
+    // Matches the menu entry, so that a desktop groups the window under its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(program));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Without a person to press OK, messages go to standard error.
     std::unique_ptr<Messages> messages;
