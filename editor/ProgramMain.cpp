@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QLineEdit>
 #include <QPixmap>
@@ -128,7 +129,22 @@ QImage WindowPicture(tess::TForm1& window) {
     return picture;
 }
 
-int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const char* program) {
+// A left double click in the middle of the tile list's current cell, as a user
+// gives it: press, release, the press the platform reports as a double click, release.
+void DoubleClickCurrentCell(tess::TForm1& Form1) {
+    tess::TileGrid* grid = Form1.StringGrid1;
+    const QPoint at = grid->visualRect(grid->currentIndex()).center();
+    const QPoint global = grid->viewport()->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+}
+
+int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const tess::FormDescription& form,
+                  const char* program) {
     Form1.show();
     QApplication::processEvents();
     Form1.SpeedButton1Click();
@@ -142,6 +158,8 @@ int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const c
     }
     Form1.Edit1->setText(QString::number(row));
     Form1.Edit1KeyDown();
+    // Where the goto number only moves the current cell, the tile is shown as the user shows it.
+    if (form.behaviour.selection == tess::TileSelection::OnDoubleClickAtPress) DoubleClickCurrentCell(Form1);
     QApplication::processEvents();
     if (request.popup) {
         // A right click in the middle of the shown picture, as the user opens the menu.
@@ -203,7 +221,7 @@ int RunEditorProgram(int argc, char** argv, const FormDescription& form, const P
     QtClipboard clipboard;
     TForm1 Form1(form, *messages, dialogs, SystemFileOps(), clipboard);
     if (makeAnimationEditor) Form1.InstallAnimationEditor(makeAnimationEditor(Form1));
-    if (screenshot) return RunScreenshot(*screenshot, Form1, program);
+    if (screenshot) return RunScreenshot(*screenshot, Form1, form, program);
 
     dialogs.SetParent(&Form1);
     Form1.show();
