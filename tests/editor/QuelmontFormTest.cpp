@@ -63,6 +63,7 @@ private slots:
 
 private:
     void Load(const std::string& config = kFourLines);
+    void OpenPopup();
     void OpenPopupAndClick(QAction* item);
     QPoint CellCentre(int row, int column = 1) const;
     // Press and release, then the second press that the platform reports as a double click.
@@ -122,11 +123,16 @@ void QuelmontFormTest::Load(const std::string& config) {
     QVERIFY(form->State().Files.StaticFilesOpen());
 }
 
-// A right click on the picture, then a click on the item of the menu it opens.
-void QuelmontFormTest::OpenPopupAndClick(QAction* item) {
+// A right click on the picture opens its menu.
+void QuelmontFormTest::OpenPopup() {
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->Image1->mapTo(form.get(), QPoint(40, 40)));
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+}
+
+// A click on an item of the menu just opened.
+void QuelmontFormTest::OpenPopupAndClick(QAction* item) {
+    OpenPopup();
     QMenu* menu = form->PopupMenu1;
-    QTRY_VERIFY(menu->isVisible());
     QVERIFY(item->isEnabled());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     QVERIFY(!menu->isVisible());
@@ -255,6 +261,10 @@ void QuelmontFormTest::decodesByItsOwnRules() {
     QCOMPARE(form->State().Picture.Pixel(99, 2), Rgb(0, 0, 255));
     QCOMPARE(form->State().Picture.Pixel(99, 46), kWhite);
     QVERIFY(messages.messages.empty());
+    // Drawn into the blank picture's 300 x 300, it offers no picture commands.
+    OpenPopup();
+    QVERIFY(!form->Savebitmap1->isEnabled() && !form->patchtoVERDATA1->isEnabled());
+    QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
     // Beyond 1024 the record is refused with a message.
     DoubleClickAt(CellCentre(kHugeTile));
     QCOMPARE(messages.messages,
@@ -265,6 +275,7 @@ void QuelmontFormTest::decodesByItsOwnRules() {
 void QuelmontFormTest::secondSpeedButtonExits() {
     QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
     QVERIFY(!form->isVisible());
+    QVERIFY(messages.messages.empty());  // nothing was open, nothing to report
 }
 
 // The fifth line names the animation file of the full editor; it is never opened,
