@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QLineEdit>
 #include <QPixmap>
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -51,6 +55,35 @@ public:
     void ShowMessage(const std::string& text) override { std::cerr << kApplicationTitle << ": " << text << '\n'; }
     void ShowPlatformError(const std::string& text) override { ShowMessage(text); }
 };
+
+// The application icon both editors share, in the sizes the program carries as
+// resources; an empty icon where it carries none.
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString file = QStringLiteral(":/icons/tessarol-%1.png").arg(size);
+        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
+void PrintUsage(std::ostream& out, const char* program) {
+    out << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup] [--anim N [--preview]]]\n"
+        << "       " << program << " --version | --help\n"
+        << "\n"
+        << "Opens the editor on the data files that fileloc.cfg in the working directory names.\n"
+        << "\n"
+        << "  --screenshot OUT.png  load the data set, show a tile, save a picture of the\n"
+        << "                        window as OUT.png and exit (also done, into\n"
+        << "                        " << program << "-screenshot.png, when there is no display)\n"
+        << "  --select N            the tile to show (default: the first patched one)\n"
+        << "  --popup               open the picture's popup menu before the picture is taken\n"
+        << "  --anim N              (with an animation editor) load the animation section,\n"
+        << "                        select tile N and load its animation\n"
+        << "  --preview             run the animation's preview before the picture is taken\n"
+        << "  --version             print the program's name and version\n"
+        << "  --help                show this help\n";
+}
 
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -113,7 +146,22 @@ QImage WindowPicture(tess::TForm1& window) {
     return picture;
 }
 
-int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const char* program) {
+// A left double click in the middle of the tile list's current cell, as a user
+// gives it: press, release, the press the platform reports as a double click, release.
+void DoubleClickCurrentCell(tess::TForm1& Form1) {
+    tess::TileGrid* grid = Form1.StringGrid1;
+    const QPoint at = grid->visualRect(grid->currentIndex()).center();
+    const QPoint global = grid->viewport()->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+}
+
+int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const tess::FormDescription& form,
+                  const char* program) {
     Form1.show();
     QApplication::processEvents();
     Form1.SpeedButton1Click();
@@ -132,6 +180,8 @@ int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const c
     }
     Form1.Edit1->setText(QString::number(row));
     Form1.Edit1KeyDown();
+    // Where the goto number only moves the current cell, the tile is shown as the user shows it.
+    if (form.behaviour.selection == tess::TileSelection::OnDoubleClickAtPress) DoubleClickCurrentCell(Form1);
     QApplication::processEvents();
     // The animation editor's buttons, pressed as a user presses them (nothing when the program has none).
     const auto press = [&Form1](const char* name) {
@@ -166,12 +216,21 @@ int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const c
 
 namespace tess {
 
-int RunEditorProgram(int argc, char** argv, const FormDescription& form, const char* program,
+int RunEditorProgram(int argc, char** argv, const FormDescription& form, const ProgramIdentity& identity,
                      const AnimationEditorFactory& makeAnimationEditor) {
+    const char* program = identity.name;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << program << ' ' << identity.fileVersion << '\n';
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(std::cout, program);
+        return 0;
+    }
     bool usageError = false;
     std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
     if (usageError) {
-        std::cerr << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup] [--anim N [--preview]]]\n";
+        PrintUsage(std::cerr, program);
         return 2;
     }
     if (!HasDisplay()) {
@@ -182,6 +241,10 @@ int RunEditorProgram(int argc, char** argv, const FormDescription& form, const c
     QApplication app(argc, argv);
     // The application title; a display name would also be appended to every window caption.
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(identity.fileVersion));
+    // Matches the menu entry, so that a desktop groups the window under its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(program));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Without a person to press OK, messages go to standard error.
     std::unique_ptr<Messages> messages;
@@ -191,7 +254,7 @@ int RunEditorProgram(int argc, char** argv, const FormDescription& form, const c
     QtClipboard clipboard;
     TForm1 Form1(form, *messages, dialogs, SystemFileOps(), clipboard);
     if (makeAnimationEditor) Form1.InstallAnimationEditor(makeAnimationEditor(Form1));
-    if (screenshot) return RunScreenshot(*screenshot, Form1, program);
+    if (screenshot) return RunScreenshot(*screenshot, Form1, form, program);
 
     dialogs.SetParent(&Form1);
     Form1.show();

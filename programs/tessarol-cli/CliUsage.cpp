@@ -30,6 +30,7 @@ void PrintUsage(std::FILE* out) {
         "\n"
         "  -C DIR                        change to DIR first\n"
         "  --help                        show this help\n"
+        "  --version                     print the tool's name and version\n"
         "\n"
         "Exit status: 0 done, 1 failed (a message says why), 2 usage error,\n"
         "3 art patch left the new VERDATA.MUL in verdata.tmp (VERDATA.MUL in use).\n",

@@ -14,6 +14,10 @@ using namespace tess::cli;
 int main(int argc, char** argv) {
     const std::vector<std::string> all(argv + 1, argv + argc);
     Args args(all);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("tessarol-cli %s\n", TESSAROL_FILE_VERSION);
+        return kOk;
+    }
     while (!args.empty() && (args[0] == "-C" || args[0] == "--help" || args[0] == "-h")) {
         if (args[0] != "-C") {
             PrintUsage(stdout);

@@ -5,5 +5,7 @@
 #include "programs/tessarol/TessarolForm.h"
 
 int main(int argc, char** argv) {
-    return tess::RunEditorProgram(argc, argv, tess::TessarolForm(), "tessarol", tess::MakeAnimationEditor);
+    return tess::RunEditorProgram(argc, argv, tess::TessarolForm(),
+                                  {"tessarol", TESSAROL_FILE_VERSION, TESSAROL_PRODUCT_VERSION},
+                                  tess::MakeAnimationEditor);
 }

@@ -38,9 +38,12 @@ inline std::string ReadText(const std::string& path) {
 
 // Runs tessarol-cli -C dir args..., capturing both streams through files in `scratch`.
 inline CliResult RunCli(const std::string& dir, const std::vector<std::string>& args, const TempDir& scratch) {
-    std::string command = Quote(TESSAROL_CLI) + " -C " + Quote(dir);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " > " + Quote(scratch / "out.txt") + " 2> " + Quote(scratch / "err.txt");
+    // Appended piece by piece: GCC 12 at -O3 takes `"literal" + std::string` for an
+    // overlapping copy (a false -Wrestrict).
+    std::string command = Quote(TESSAROL_CLI);
+    command.append(" -C ").append(Quote(dir));
+    for (const std::string& a : args) command.append(" ").append(Quote(a));
+    command.append(" > ").append(Quote(scratch / "out.txt")).append(" 2> ").append(Quote(scratch / "err.txt"));
     CliResult r;
     const int status = std::system(command.c_str());
 #ifdef _WIN32

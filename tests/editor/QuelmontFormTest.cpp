@@ -1,6 +1,7 @@
 // The static-only program's window, built from its own form description: the
 // shared rows as it places them, and the behaviour its switches choose, driven
-// with real mouse and key events on the offscreen platform.
+// with real mouse and key events on the offscreen platform; and the full editor's
+// window beside it, writing the same bytes for the same edits.
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,12 +14,16 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "datafiles/ConfigFile.h"
+#include "editor/PictureBox.h"
 #include "editor/TForm1.h"
 #include "editor/TileList.h"
 #include "platform/FileOps.h"
+#include "platform/BmpFile.h"
 #include "programs/quelmont/QuelmontForm.h"
+#include "programs/tessarol/TessarolForm.h"
 #include "tests/datafiles/DataFixtures.h"
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -33,6 +38,9 @@ constexpr int kPlainTile = 1;     // 3 x 2 red, class 7 and hue 9 in TILEDATA.MU
 constexpr int kWideTile = 2;      // 251 x 1: beyond the full editor's bounds, drawn here
 constexpr int kDiamondTile = 3;   // header 0: a diamond tile
 constexpr int kPatchedTile = 4;   // 2 x 2 green in ART.MUL, 5 x 5 blue in VERDATA.MUL
+constexpr int kHugeTile = 5;      // 1025 x 1: "illegal file size"
+
+const std::string kFourLines = "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n";
 
 }  // namespace
 
@@ -49,9 +57,14 @@ private slots:
     void selectsOnDoubleClickOnly();
     void decodesByItsOwnRules();
     void secondSpeedButtonExits();
+    void fiveLineConfigReadsFour();
+    void patchNeedsATypedDestination();
+    void bothProgramsWriteTheSameBytes();
 
 private:
-    void Load();
+    void Load(const std::string& config = kFourLines);
+    void OpenPopup();
+    void OpenPopupAndClick(QAction* item);
     QPoint CellCentre(int row, int column = 1) const;
     // Press and release, then the second press that the platform reports as a double click.
     void DoubleClickAt(const QPoint& at) {
@@ -83,7 +96,7 @@ void QuelmontFormTest::cleanup() {
     dir.reset();
 }
 
-void QuelmontFormTest::Load() {
+void QuelmontFormTest::Load(const std::string& config) {
     test::ArtFiles art;
     art.Add(kPlainTile, test::SolidArtRecord(3, 2, 0x7C00));
     art.Add(kWideTile, test::SolidArtRecord(251, 1, 0x7C00));
@@ -92,6 +105,7 @@ void QuelmontFormTest::Load() {
     for (int i = 2; i < 1012; ++i) test::Put16(diamond, 0x001F);
     art.Add(kDiamondTile, diamond);
     art.Add(kPatchedTile, test::SolidArtRecord(2, 2, 0x03E0));
+    art.Add(kHugeTile, test::SolidArtRecord(1025, 1, 0x7C00));
     WriteFileBytes("ART.MUL", art.art);
     WriteFileBytes("ARTIDX.MUL", art.Index());
     Bytes tiles = test::TileDataFile(10);
@@ -103,11 +117,25 @@ void QuelmontFormTest::Load() {
     WriteFileBytes("TILEDATA.MUL", tiles);
     WriteFileBytes("VERDATA.MUL", test::VerdataFile({{kFileIdArt, kStaticBlockBase + kPatchedTile,
                                                       test::SolidArtRecord(5, 5, 0x001F)}}));
-    const std::string config = "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n";
     WriteFileBytes(kConfigFileName, Bytes(config.begin(), config.end()));
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     QVERIFY(messages.messages.empty());
     QVERIFY(form->State().Files.StaticFilesOpen());
+}
+
+// A right click on the picture opens its menu.
+void QuelmontFormTest::OpenPopup() {
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->Image1->mapTo(form.get(), QPoint(40, 40)));
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+}
+
+// A click on an item of the menu just opened.
+void QuelmontFormTest::OpenPopupAndClick(QAction* item) {
+    OpenPopup();
+    QMenu* menu = form->PopupMenu1;
+    QVERIFY(item->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QVERIFY(!menu->isVisible());
 }
 
 QPoint QuelmontFormTest::CellCentre(int row, int column) const {
@@ -233,11 +261,97 @@ void QuelmontFormTest::decodesByItsOwnRules() {
     QCOMPARE(form->State().Picture.Pixel(99, 2), Rgb(0, 0, 255));
     QCOMPARE(form->State().Picture.Pixel(99, 46), kWhite);
     QVERIFY(messages.messages.empty());
+    // Drawn into the blank picture's 300 x 300, it offers no picture commands.
+    OpenPopup();
+    QVERIFY(!form->Savebitmap1->isEnabled() && !form->patchtoVERDATA1->isEnabled());
+    QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
+    // Beyond 1024 the record is refused with a message.
+    DoubleClickAt(CellCentre(kHugeTile));
+    QCOMPARE(messages.messages,
+             (std::vector<RecordedMessage>{{RecordedMessage::Kind::Box, "illegal file size", "ERROR"}}));
+    QVERIFY(form->State().Picture.IsBlankSize());
 }
 
 void QuelmontFormTest::secondSpeedButtonExits() {
     QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
     QVERIFY(!form->isVisible());
+    QVERIFY(messages.messages.empty());  // nothing was open, nothing to report
+}
+
+// The fifth line names the animation file of the full editor; it is never opened,
+// even where that file exists.
+void QuelmontFormTest::fiveLineConfigReadsFour() {
+    WriteFileBytes("animdata.mul", Bytes(548, 0));
+    Load(kFourLines + "animdata.mul\n");
+    QVERIFY(form->State().Files.Verdata.IsOpen());
+    QVERIFY(!form->State().Files.AnimData.IsOpen());
+    DoubleClickAt(CellCentre(kPatchedTile));
+    QCOMPARE(form->State().Picture.Width(), 5);
+    QVERIFY(messages.messages.empty());
+}
+
+// A selection leaves the destination empty, so a patch right after it has none.
+void QuelmontFormTest::patchNeedsATypedDestination() {
+    Load();
+    DoubleClickAt(CellCentre(kPlainTile));
+    QVERIFY(form->vdest->text().isEmpty());
+    const Bytes before = ReadFileBytes("VERDATA.MUL");
+    OpenPopupAndClick(form->patchtoVERDATA1);
+    QCOMPARE(messages.messages,
+             (std::vector<RecordedMessage>{{RecordedMessage::Kind::Box, "select VERDATA destination", "ERROR"}}));
+    QVERIFY(ReadFileBytes("VERDATA.MUL") == before);
+    QVERIFY(!form->TileList().IsMarked(kPlainTile));
+}
+
+// The same edits in both programs' windows, each in a folder of its own holding the
+// same data set: a saved record, a bitmap opened and patched with its DAT file kept,
+// a second patch over an entry VERDATA.MUL already holds, the picture saved as a
+// bitmap. Every file either folder ends with is the same, byte for byte.
+void QuelmontFormTest::bothProgramsWriteTheSameBytes() {
+    Bitmap bitmap(7, 5, PixelFormat::Bits24);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) bitmap.SetPixel(x, y, x < 3 ? Rgb(255, 0, 132) : Rgb(0, 132, 255));
+    QVERIFY(WriteBmpFile(bitmap, dir->Folder() + "in.bmp"));
+    const std::vector<std::string> written{"TILEDATA.MUL", "VERDATA.MUL", "kept.dat", "out.bmp"};
+
+    std::vector<std::vector<Bytes>> results;
+    const std::pair<const char*, const FormDescription*> programs[] = {{"tessarol", &TessarolForm()},
+                                                                       {"quelmont", &QuelmontForm()}};
+    for (const auto& [program, description] : programs) {
+        const std::filesystem::path folder = std::filesystem::path(dir->Folder()) / program;
+        QVERIFY(std::filesystem::create_directory(folder));
+        std::filesystem::current_path(folder);
+        messages.messages.clear();
+        form = std::make_unique<TForm1>(*description, messages, dialogs, SystemFileOps(), clipboard);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        Load();
+
+        DoubleClickAt(CellCentre(kPlainTile));
+        form->naam->setText("edited");
+        form->gewicht->setText("12");
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        dialogs.openAnswer = dir->Folder() + "in.bmp";
+        OpenPopupAndClick(form->openBMP1);
+        form->vdest->setText(QString::number(kPatchedTile));
+        dialogs.saveAnswer = (folder / "kept.dat").string();
+        OpenPopupAndClick(form->patchandkeepDAT1);
+        form->vdest->setText(QString::number(kPlainTile));
+        OpenPopupAndClick(form->patchtoVERDATA1);
+        dialogs.saveAnswer = (folder / "out.bmp").string();
+        OpenPopupAndClick(form->Savebitmap1);
+        const RecordedMessage done{RecordedMessage::Kind::Box, "patch completed succesfully", "SUCCES"};
+        QCOMPARE(messages.messages, (std::vector<RecordedMessage>{done, done}));
+
+        form.reset();
+        std::vector<Bytes> files;
+        for (const std::string& name : written) files.push_back(ReadFileBytes((folder / name).string()));
+        results.push_back(std::move(files));
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        QVERIFY2(!results[0][i].empty(), written[i].c_str());
+        QVERIFY2(results[0][i] == results[1][i], written[i].c_str());
+    }
 }
 
 }  // namespace tess
