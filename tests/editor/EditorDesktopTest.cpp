@@ -10,13 +10,15 @@
 #include "programs/quelmont/QuelmontForm.h"
 #include "tests/editor/EditorFixture.h"
 
-namespace tess {
-
 namespace {
 
 enum class Press { Return, Enter, Space, Click };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Press)
+
+namespace tess {
 
 class EditorDesktopTest : public EditorFixture {
     Q_OBJECT
@@ -43,8 +45,6 @@ private:
         return form->StringGrid1->viewport()->grab(cell).toImage();
     }
 };
-
-Q_DECLARE_METATYPE(Press)
 
 // Save and Cancel pressed from the keyboard as with the mouse; afterwards the tile
 // list has the focus, so the next key typed changes no field.
