@@ -154,27 +154,36 @@ void EditorDesktopTest::formPlacedOnTheScreen() {
 
 void EditorDesktopTest::gridShowsItsFocus_data() {
     QTest::addColumn<int>("row");
-    QTest::newRow("plain row") << kPlainTile;
-    QTest::newRow("yellow row") << kOtherTile;  // the hooks name tile 2 animated
+    QTest::addColumn<bool>("yellow");
+    QTest::newRow("plain row") << kPlainTile << false;
+    QTest::newRow("yellow row") << kOtherTile << true;  // the hooks name tile 2 animated
 }
 
-// The current cell carries a focus rectangle while the tile list has the focus, and
-// loses it when the focus is elsewhere; no other cell changes.
+// The current cell carries a dotted frame in its text's colour while the tile list has
+// the focus, and none when the focus is elsewhere; no other cell changes.
 void EditorDesktopTest::gridShowsItsFocus() {
     QFETCH(int, row);
+    QFETCH(bool, yellow);
     Activate();
     Load();
     ClickCell(row);
     QVERIFY(form->StringGrid1->hasFocus());
+    const QColor text = yellow ? QColor(Qt::black) : form->StringGrid1->palette().color(QPalette::HighlightedText);
+    // Pixels of the text's colour along the cell's top line, where no text reaches.
+    const auto topLine = [&text](const QImage& cell) {
+        int count = 0;
+        for (int x = 0; x < cell.width(); ++x) count += cell.pixelColor(x, 0) == text ? 1 : 0;
+        return count;
+    };
     const QImage focused = CellImage(row);
     const QImage neighbour = CellImage(row + 1);
+    QVERIFY2(topLine(focused) >= focused.width() / 3, qPrintable(QString::number(topLine(focused))));
 
     form->Edit1->setFocus(Qt::TabFocusReason);
     QVERIFY(!form->StringGrid1->hasFocus());
-    QVERIFY(CellImage(row) != focused);
+    QCOMPARE(topLine(CellImage(row)), 0);
     QCOMPARE(CellImage(row + 1), neighbour);
 
-    // Back by Tab order or by click, the rectangle returns.
     form->StringGrid1->setFocus(Qt::TabFocusReason);
     QCOMPARE(CellImage(row), focused);
 }
