@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +30,23 @@ QFont FormFont() {
 }
 
 namespace {
+
+// A push button that Return and Enter press while it has the focus, as Space does.
+// The buttons are not auto-default, so that none of them is drawn as the form's default.
+class FormButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            click();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
 
 QFont ControlFontOf(ControlFont kind) {
     switch (kind) {
@@ -67,7 +85,7 @@ QWidget* Create(const ControlDescription& control, QWidget* parent) {
             return box;
         }
         case ControlKind::BitButton: {
-            auto* button = new QPushButton(caption, parent);
+            auto* button = new FormButton(caption, parent);
             button->setAutoDefault(false);
             return button;
         }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,9 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,7 +70,26 @@ std::optional<std::string> NameBytes(const QString& text) {
     return bytes;
 }
 
+// The screen area the form's wanted frame is placed into: the available area of the
+// screen under its top-left corner, else of the primary screen.
+std::optional<QRect> AvailableAreaAt(const QPoint& point) {
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    return screen->availableGeometry();
+}
+
 }  // namespace
+
+QPoint FitWindowInto(const QRect& frame, const QRect& available) {
+    const auto fit = [](int start, int length, int areaStart, int areaLength) {
+        const int overshoot = start + length - (areaStart + areaLength);
+        if (overshoot > 0) start -= overshoot;
+        return std::max(start, areaStart);
+    };
+    return {fit(frame.left(), frame.width(), available.left(), available.width()),
+            fit(frame.top(), frame.height(), available.top(), available.height())};
+}
 
 TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs, FileOps& fileOps,
                Clipboard& clipboard, QWidget* parent)
@@ -88,7 +110,9 @@ TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs
     controls_ = BuildControls(client, form);
     PopupMenu1 = BuildPopupMenu(this, form);
     FindControls();
-    move(form.left, form.top);
+    const QRect wanted(form.left, form.top, form.outerWidth, form.outerHeight);
+    const std::optional<QRect> area = AvailableAreaAt(wanted.topLeft());
+    move(area ? FitWindowInto(wanted, *area) : wanted.topLeft());
     resize(form.outerWidth - kFrameWidth, form.outerHeight - kFrameHeight);
     ConnectHandlers();
     FormCreate();
@@ -404,9 +428,13 @@ std::uint32_t TForm1::FlagsFromBoxes() const {
 }
 
 void TForm1::SetEditorButtons(bool enabled) {
+    // A focused button that disables itself would pass the focus on along the tab
+    // order, into vdest; the focus goes back to the tile list instead.
+    const bool hadFocus = BitBtn1->hasFocus() || BitBtn2->hasFocus() || BitBtn3->hasFocus();
     BitBtn1->setEnabled(enabled);
     BitBtn2->setEnabled(enabled);
     BitBtn3->setEnabled(enabled);
+    if (!enabled && hadFocus) StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::BitBtn1Click() {

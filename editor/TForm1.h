@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QRect>
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,11 @@ class PictureBox;
 class TileGrid;
 class TileListModel;
 struct TileRecord;
+
+// Where a window whose outer frame is wanted at `frame` stands inside `available`:
+// at its wanted place where the whole frame fits, else moved just enough to fit; a
+// frame larger than the area keeps its top-left corner in the area.
+QPoint FitWindowInto(const QRect& frame, const QRect& available);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

@@ -75,11 +75,19 @@ void TileListModel::CellChanged(int column, int row) {
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
-void TileGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TileGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const {
+    // The view marks the current cell while it has the keyboard focus. Some styles draw
+    // that only after a Tab key, so the cell's focus rectangle is drawn here.
+    const bool focusCell = (given.state & QStyle::State_HasFocus) != 0;
+    QStyleOptionViewItem option = given;
+    option.state &= ~QStyle::State_HasFocus;
     const auto* model = qobject_cast<const TileListModel*>(index.model());
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    QColor textColour = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     if (rowHighlighted_ && model && rowHighlighted_(model->Cell(1, index.row()))) {
+        textColour = Qt::black;
         painter->fillRect(option.rect, QColor(255, 255, 0));
-        painter->setPen(Qt::black);
+        painter->setPen(textColour);
         painter->setFont(option.font);
         // The text stands at the cell's top-left corner, closer to the edge than in a plain cell.
         painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, index.data().toString());
@@ -90,6 +98,12 @@ void TileGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    if (focusCell) {
+        // A dotted frame just inside the cell, in the colour of the cell's text.
+        painter->setPen(QPen(textColour, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -2, -1));
+    }
     painter->restore();
 }
 

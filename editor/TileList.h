@@ -60,8 +60,9 @@ private:
     bool bulk_ = false;
 };
 
-// Paints the cells: vertical grid lines only, and the rows that `rowHighlighted`
-// names (by the text of their column 1) in yellow.
+// Paints the cells: vertical grid lines only, the rows that `rowHighlighted` names
+// (by the text of their column 1) in yellow, and a dotted focus rectangle on the
+// current cell while the grid has the keyboard focus.
 class TileGridDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:

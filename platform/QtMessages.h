@@ -9,6 +9,10 @@ class QWidget;
 
 namespace tess {
 
+// The width a window needs to show `caption` whole in its title bar, with the
+// icon, caption buttons and borders of a usual window frame.
+int CaptionFittingWidth(const QString& caption);
+
 class QtMessages final : public Messages {
 public:
     // Boxes are shown over `parent` when one is given (the window), else owned by no window.

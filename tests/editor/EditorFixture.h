@@ -113,5 +113,6 @@ int RunEditorPictureTests(int argc, char** argv);
 int RunEditorPropertyTests(int argc, char** argv);
 int RunEditorPopupTests(int argc, char** argv);
 int RunEditorAnimationTests(int argc, char** argv);
+int RunEditorDesktopTests(int argc, char** argv);
 
 }  // namespace tess

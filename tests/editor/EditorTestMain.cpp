@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
     for (auto run : {tess::RunEditorLoadTests, tess::RunEditorPictureTests, tess::RunEditorPropertyTests,
-                     tess::RunEditorPopupTests, tess::RunEditorAnimationTests})
+                     tess::RunEditorPopupTests, tess::RunEditorAnimationTests, tess::RunEditorDesktopTests})
         failures += run(argc, argv);
     return failures == 0 ? 0 : 1;
 }
