@@ -3,12 +3,14 @@
 // back as its 15-bit value and every transparent one as the white background.
 // The decoders draw on a 300 x 300 surface: beyond it everything reads white.
 
+#include <algorithm>
 #include <vector>
 
 #include "artexchange/ArtEncoder.h"
 #include "datafiles/ArtDecoder.h"
 #include "datafiles/Verdata.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/ByteReader.h"
 
 using namespace tess;
 
@@ -32,18 +34,21 @@ std::uint32_t ColourOf(std::uint8_t b) {
 }
 
 Bitmap Decode(const std::vector<std::uint8_t>& record, Program program, bool viaVerdata) {
-    SilentMessages messages;
-    ProgramState state(messages, program);
+    static fuzz::InputFile file;
+    ProgramState& state = fuzz::StateFor(program);
     if (viaVerdata) {
-        std::vector<std::uint8_t> file(24, 0);
-        const std::uint32_t fields[5] = {1, kFileIdArt, kStaticBlockBase, 24, static_cast<std::uint32_t>(record.size())};
-        for (int i = 0; i < 5; ++i)
-            for (int k = 0; k < 4; ++k) file[static_cast<std::size_t>(4 * i + k)] = static_cast<std::uint8_t>(fields[i] >> (8 * k));
-        file.insert(file.end(), record.begin(), record.end());
-        state.Files.Verdata = FileHandle(fuzz::FileOf(file.data(), file.size()));
+        // A count of 1, then one entry: tile 0's picture, just behind the index.
+        std::vector<std::uint8_t> verdata;
+        for (const std::uint32_t field : {1u, kFileIdArt, kStaticBlockBase, 24u, static_cast<std::uint32_t>(record.size()), 0u}) {
+            AppendU32(verdata, field);
+        }
+        verdata.insert(verdata.end(), record.begin(), record.end());
+        file.Fill(verdata);
+        state.Files.Verdata = FileHandle(file.Open());
         ShowVerdataPicture(state);
     } else {
-        state.Files.Art = FileHandle(fuzz::FileOf(record.data(), record.size()));
+        file.Fill(record);
+        state.Files.Art = FileHandle(file.Open());
         state.ArtOffsetValid = true;
         ShowArtPicture(state);
         if (state.NoPicture) __builtin_trap();
@@ -55,9 +60,12 @@ Bitmap Decode(const std::vector<std::uint8_t>& record, Program program, bool via
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
+    // The pixels repeat the input: a picture of at most 16 pixels per input byte
+    // keeps short inputs quick; a long one still reaches 1024 x 64, or 256 x 256,
+    // whose lines the encoder can no longer address.
     const int width = 1 + (data[0] | data[1] << 8) % 1024;
-    const int height = 1 + (data[2] | (data[3] & 3) << 8) % 1024;
-    if (static_cast<long>(width) * height > (1 << 18)) return 0;
+    const int pixels = static_cast<int>(std::min<std::size_t>(size, 4096)) * 16;
+    const int height = std::max(1, std::min(1 + (data[2] | (data[3] & 3) << 8) % 1024, pixels / width));
     Bitmap picture(width, height, PixelFormat::Bits24);
     std::vector<std::uint32_t> expected;
     std::size_t at = 4;

@@ -1,6 +1,7 @@
 // VERDATA.MUL as the input: the index read that marks the tile list, then the
-// patched picture of every marked tile (at most a few), into the picture box
-// and into the frame bitmap.
+// patched picture of every marked tile (at most a few) and of tile 0, into the
+// picture box and into the frame bitmap. No picture is ever wider or taller than
+// the 1024 pixels the decoder takes.
 
 #include <vector>
 
@@ -10,10 +11,10 @@
 using namespace tess;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::ScratchPath verdata;
-    SilentMessages messages;
-    ProgramState state(messages);
-    state.Files.VerdataPath = verdata.Write(data, size);
+    static fuzz::InputFile verdata;
+    verdata.Fill(data, size);
+    ProgramState& state = fuzz::StateFor(Program::Tessarol);
+    state.Files.VerdataPath = verdata.Path();
     std::vector<std::int32_t> rows;
     ReadVerdataIndex(state, [&](std::int32_t row) {
         if (row < 0 || row > 16384) __builtin_trap();
@@ -22,10 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rows.push_back(0);
     for (const std::int32_t row : rows) {
         state.SelectedTile = row;
-        state.DrawToFrameBitmap = false;
-        ShowVerdataPicture(state);
-        state.DrawToFrameBitmap = true;
-        ShowVerdataPicture(state);
+        for (const bool toFrame : {false, true}) {
+            state.DrawToFrameBitmap = toFrame;
+            ShowVerdataPicture(state);
+            if (state.Picture.Width() > 1024 || state.Picture.Height() > 1024) __builtin_trap();
+        }
     }
     return 0;
 }
