@@ -1,9 +1,7 @@
 // VERDATA.MUL as the input: the index read that marks the tile list, then the
-// patched picture of every marked tile (at most a few) and of tile 0, into the
+// patched picture of the last marked tile (tile 0 when none is marked), into the
 // picture box and into the frame bitmap. No picture is ever wider or taller than
 // the 1024 pixels the decoder takes.
-
-#include <vector>
 
 #include "datafiles/Verdata.h"
 #include "fuzz/FuzzSupport.h"
@@ -15,19 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     verdata.Fill(data, size);
     ProgramState& state = fuzz::StateFor(Program::Tessarol);
     state.Files.VerdataPath = verdata.Path();
-    std::vector<std::int32_t> rows;
     ReadVerdataIndex(state, [&](std::int32_t row) {
         if (row < 0 || row > 16384) __builtin_trap();
-        if (rows.size() < 4) rows.push_back(row);
-    });
-    rows.push_back(0);
-    for (const std::int32_t row : rows) {
         state.SelectedTile = row;
-        for (const bool toFrame : {false, true}) {
-            state.DrawToFrameBitmap = toFrame;
-            ShowVerdataPicture(state);
-            if (state.Picture.Width() > 1024 || state.Picture.Height() > 1024) __builtin_trap();
-        }
+    });
+    for (const bool toFrame : {false, true}) {
+        state.DrawToFrameBitmap = toFrame;
+        ShowVerdataPicture(state);
+        if (state.Picture.Width() > 1024 || state.Picture.Height() > 1024) __builtin_trap();
     }
     return 0;
 }

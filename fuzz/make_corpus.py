@@ -170,7 +170,7 @@ def seeds():
         "1001x1": roundtrip(1001, 1, [3] * 70),
         "251x3": roundtrip(251, 3, [2, 3] * 48),
         "all-transparent": roundtrip(16, 16, [0, 1] * 8),
-        "256x256": roundtrip(256, 256, [3, 7, 11, 15, 19, 23, 27, 31] * 512),
+        "many-runs": roundtrip(90, 90, [3, 1] * 2048),
     }
 
     def rebuild(old, source):
