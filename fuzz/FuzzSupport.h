@@ -61,7 +61,9 @@ public:
         const off_t data = lseek(fd_, 0, SEEK_DATA);
         if (data >= 0 && static_cast<std::size_t>(data) < holeEnd) return false;
         std::vector<std::uint8_t> tail(lead_ - holeEnd);
-        if (pread(fd_, tail.data(), tail.size(), static_cast<off_t>(holeEnd)) != static_cast<ssize_t>(tail.size())) return false;
+        if (!tail.empty() && pread(fd_, tail.data(), tail.size(), static_cast<off_t>(holeEnd)) != static_cast<ssize_t>(tail.size())) {
+            return false;
+        }
         for (const std::uint8_t b : tail) {
             if (b != 0) return false;
         }
@@ -134,7 +136,7 @@ inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
 // Replaces the file at path by the bytes.
 inline void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) __builtin_trap();
+    if (f == nullptr || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())) __builtin_trap();
     std::fclose(f);
 }
 
