@@ -140,7 +140,7 @@ def seeds():
 
     yield "fuzz_config_lines", {
         "six-lines": b"data/ART.MUL\r\ndata/ARTIDX.MUL\r\ndata/TILEDATA.MUL\r\ndata/VERDATA.MUL\r\n"
-                     b"data/animdata.mul\r\ndata/HUES.MUL\r\n",
+                     b"data/animdata.mul\r\na sixth line nothing reads\r\n",
         "padded": b"  \tdata/ART.MUL \t\n\n\x01data/ARTIDX.MUL\x1f\n",
         "long-line": b"d" * 250 + b"\nnext\n",
         "line-of-199": b"x" * 199 + b"\n" + b" " * 198 + b"y\n",
