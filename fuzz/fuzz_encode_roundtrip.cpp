@@ -24,7 +24,7 @@ std::uint32_t Pack15(std::uint32_t c) {
 
 // Two bits of a byte choose black, white (both transparent), a near-white opaque
 // colour or a colour from the byte itself.
-std::uint32_t ColourOf(std::uint8_t b) {
+std::uint32_t InputColour(std::uint8_t b) {
     switch (b & 3) {
         case 0: return kBlack;
         case 1: return kWhite;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 4;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t colour = ColourOf(at < size ? data[at] : static_cast<std::uint8_t>(x * 5 + y));
+            const std::uint32_t colour = InputColour(at < size ? data[at] : static_cast<std::uint8_t>(x * 5 + y));
             at = at + 1 < size ? at + 1 : 4;
             picture.SetPixel(x, y, colour);
             const bool drawn = x < 300 && y < 300 && colour != kBlack && colour != kWhite;
