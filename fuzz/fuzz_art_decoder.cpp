@@ -1,7 +1,8 @@
-// ART.MUL as the input, the tile's record at offset 0: both rule sets' decoders,
-// the full editor's into the picture box and into the frame bitmap.
-
-#include <cstdlib>
+// ART.MUL as the input, the tile's record at offset 0: both programs' decoders,
+// the full editor's into the frame bitmap and into the picture box. A frame is cut
+// to 60 x 100; a full-editor picture is the blank one or cut to a record of 1 to
+// 250 pixels a side; a record the full editor shows whole, the static-only program
+// shows alike or refuses.
 
 #include "datafiles/ArtDecoder.h"
 #include "fuzz/FuzzSupport.h"
@@ -10,28 +11,25 @@ using namespace tess;
 
 namespace {
 
-void Decode(const std::uint8_t* data, std::size_t size, const DecodeRules& rules, bool toFrame) {
-    SilentMessages messages;
-    ProgramState state(messages, rules);
-    state.Files.Art = FileHandle(fuzz::FileOf(data, size));
-    state.ArtOffset = 0;
+ProgramState& Show(const fuzz::InputFile& art, fuzz::Rules program, bool toFrame) {
+    ProgramState& state = fuzz::StateFor(program);
+    state.Files.Art = FileHandle(art.Open());
     state.ArtOffsetValid = true;
     state.DrawToFrameBitmap = toFrame;
     ShowArtPicture(state);
-    // A picture is the blank one or cut to a record within the rules' largest side.
-    const Bitmap& shown = toFrame ? state.FrameBitmap : state.Picture;
-    if (!state.NoPicture && !shown.IsBlankSize() && !shown.IsEmpty() &&
-        (shown.Width() > rules.maxSide || shown.Height() > rules.maxSide) &&
-        !(toFrame && shown.Width() == 60 && shown.Height() == 100)) {
-        std::abort();
-    }
+    return state;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Decode(data, size, kFullEditorRules, false);
-    Decode(data, size, kFullEditorRules, true);
-    Decode(data, size, kStaticOnlyRules, false);
+    static fuzz::InputFile art;
+    art.Fill(data, size);
+    const Bitmap& frame = Show(art, fuzz::Rules::FullEditor, true).FrameBitmap;
+    if (!frame.IsEmpty() && (frame.Width() != 60 || frame.Height() != 100)) __builtin_trap();
+    const ProgramState& full = Show(art, fuzz::Rules::FullEditor, false);
+    if (!full.Picture.IsBlankSize() && (full.Picture.Width() > 250 || full.Picture.Height() > 250)) __builtin_trap();
+    const Bitmap& other = Show(art, fuzz::Rules::StaticOnly, false).Picture;
+    if (!full.NoPicture && !full.Picture.IsBlankSize() && !other.IsBlankSize() && other != full.Picture) __builtin_trap();
     return 0;
 }

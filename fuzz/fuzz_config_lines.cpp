@@ -9,16 +9,16 @@
 using namespace tess;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = fuzz::FileOf(data, size);
-    if (f == nullptr) return 0;
+    static fuzz::InputFile config;
+    config.Fill(data, size);
+    FileHandle f(config.Open());
     for (int line = 0; line < 6; ++line) {
-        const std::string path = ReadConfigLine(f);
+        const std::string path = ReadConfigLine(f.get());
         if (path.size() > 199) __builtin_trap();
         if (!path.empty() && (static_cast<unsigned char>(path.front()) <= 0x20 ||
                               static_cast<unsigned char>(path.back()) <= 0x20)) {
             __builtin_trap();
         }
     }
-    std::fclose(f);
     return 0;
 }

@@ -56,30 +56,26 @@ std::optional<Bytes> Expected(const Bytes& old, const Bytes& source, std::uint32
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const std::string dir = [] {
-        char name[] = "/tmp/tess-fuzz-rebuild-XXXXXX";
-        return std::string(mkdtemp(name)) + "/";
-    }();
+    static const fuzz::ScratchFolder dir;
     const std::size_t sourceSize = std::min<std::size_t>(data[0] % 64, size - 1);
     const Bytes old(data + 1, data + size - sourceSize);
     const Bytes source(data + size - sourceSize, data + size);
-    fuzz::WriteAll(dir + "VERDATA.MUL", old.data(), old.size());
-    fuzz::WriteAll(dir + "mirtoc.dat", source.data(), source.size());
+    fuzz::WriteAll(dir / "VERDATA.MUL", old);
+    fuzz::WriteAll(dir / "mirtoc.dat", source);
 
-    SilentMessages messages;
-    ProgramState state(messages);
-    state.Files.VerdataPath = dir + "VERDATA.MUL";
+    ProgramState& state = fuzz::StateFor(fuzz::Rules::FullEditor);
+    state.Files.VerdataPath = dir / "VERDATA.MUL";
     state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb");
-    state.PatchSourcePath = dir + "mirtoc.dat";
+    state.PatchSourcePath = dir / "mirtoc.dat";
     state.PatchPending = true;
     const std::uint32_t blockId = kStaticBlockBase + data[0];
     NobodyElse ops;
     const RebuildOutcome outcome = RebuildVerdata(state, {kFileIdArt, blockId}, ops, nullptr);
 
     const std::optional<Bytes> expected = Expected(old, source, blockId);
-    const Bytes now = fuzz::ReadAll(dir + "VERDATA.MUL");
+    const Bytes now = fuzz::ReadAll(dir / "VERDATA.MUL");
     if (outcome == RebuildOutcome::Replaced ? (!expected || now != *expected) : now != old) __builtin_trap();
-    if (outcome == RebuildOutcome::LeftInTmp || std::filesystem::exists(dir + "verdata.tmp")) __builtin_trap();
+    if (outcome == RebuildOutcome::LeftInTmp || std::filesystem::exists(dir / "verdata.tmp")) __builtin_trap();
     if (state.PatchPending || !state.Files.Verdata.IsOpen()) __builtin_trap();
     return 0;
 }
