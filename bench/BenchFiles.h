@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/LittleEndian.h"
+
 namespace bench {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Put16(Bytes& b, int v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, static_cast<int>(v & 0xFFFF));
-    Put16(b, static_cast<int>(v >> 16));
-}
 
 inline std::string WriteTemp(const std::string& name, const Bytes& bytes) {
     const auto path = std::filesystem::temp_directory_path() / ("tess-bench-" + name);
@@ -37,18 +31,18 @@ inline Bytes Record250(int tint = 0) {
     for (int y = 0; y < 250; ++y) {
         starts.push_back(static_cast<int>(runs.size() / 2));
         for (int r = 0; r < 2; ++r) {
-            Put16(runs, r == 0 ? y % 60 : 10);
-            Put16(runs, 60);
-            for (int i = 0; i < 60; ++i) Put16(runs, (y * 31 + i + tint) & 0x7FFF);
+            tess::AppendU16LE(runs, r == 0 ? y % 60 : 10);
+            tess::AppendU16LE(runs, 60);
+            for (int i = 0; i < 60; ++i) tess::AppendU16LE(runs, (y * 31 + i + tint) & 0x7FFF);
         }
-        Put16(runs, 0);
-        Put16(runs, 0);
+        tess::AppendU16LE(runs, 0);
+        tess::AppendU16LE(runs, 0);
     }
     Bytes b;
-    Put32(b, 255);
-    Put16(b, 250);
-    Put16(b, 250);
-    for (int s : starts) Put16(b, s);
+    tess::AppendU32LE(b, 255);
+    tess::AppendU16LE(b, 250);
+    tess::AppendU16LE(b, 250);
+    for (int s : starts) tess::AppendU16LE(b, s);
     b.insert(b.end(), runs.begin(), runs.end());
     return b;
 }

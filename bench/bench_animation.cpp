@@ -33,16 +33,16 @@ struct BenchFiles {
         Bytes index(static_cast<std::size_t>(tess::kStaticArtIndexStart), 0);
         for (std::int32_t n = 0; n < kFirstTile + kFrames; ++n) {
             const bool frame = n >= kFirstTile;
-            Put32(index, frame ? static_cast<std::uint32_t>(art.size()) : 0xFFFFFFFFu);
-            Put32(index, 0);
-            Put32(index, 1);
+            tess::AppendU32LE(index, frame ? static_cast<std::uint32_t>(art.size()) : 0xFFFFFFFFu);
+            tess::AppendU32LE(index, 0);
+            tess::AppendU32LE(index, 1);
             if (frame) {
                 const Bytes picture = Record250(n);
                 art.insert(art.end(), picture.begin(), picture.end());
             }
         }
         Bytes verdata;
-        Put32(verdata, kIndexEntries);
+        tess::AppendU32LE(verdata, kIndexEntries);
         const std::uint32_t dataAt = 4 + 20 * kIndexEntries;
         Bytes data;
         for (int i = 0; i < kIndexEntries; ++i) {
@@ -50,11 +50,11 @@ struct BenchFiles {
             const int patch = i % (kIndexEntries / (kFrames / 2));
             const bool isArt = patch == 0 && i / (kIndexEntries / (kFrames / 2)) < kFrames / 2;
             const std::int32_t tile = kFirstTile + 2 * (i / (kIndexEntries / (kFrames / 2)));
-            Put32(verdata, isArt ? tess::kFileIdArt : (i % 2 ? tess::kFileIdAnim : tess::kFileIdTiles));
-            Put32(verdata, isArt ? tess::kStaticBlockBase + static_cast<std::uint32_t>(tile) : static_cast<std::uint32_t>(i));
-            Put32(verdata, isArt ? dataAt + static_cast<std::uint32_t>(data.size()) : dataAt);
-            Put32(verdata, 0);
-            Put32(verdata, 1);
+            tess::AppendU32LE(verdata, isArt ? tess::kFileIdArt : (i % 2 ? tess::kFileIdAnim : tess::kFileIdTiles));
+            tess::AppendU32LE(verdata, isArt ? tess::kStaticBlockBase + static_cast<std::uint32_t>(tile) : static_cast<std::uint32_t>(i));
+            tess::AppendU32LE(verdata, isArt ? dataAt + static_cast<std::uint32_t>(data.size()) : dataAt);
+            tess::AppendU32LE(verdata, 0);
+            tess::AppendU32LE(verdata, 1);
             if (isArt) {
                 const Bytes picture = Record250(-tile);
                 data.insert(data.end(), picture.begin(), picture.end());

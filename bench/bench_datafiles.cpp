@@ -53,9 +53,9 @@ void BM_ShowArtPicture250(benchmark::State& bench) {
     art.insert(art.end(), record.begin(), record.end());
     Bytes index(static_cast<std::size_t>(tess::kStaticArtIndexStart), 0);
     for (int n = 0; n < 16384; ++n) {
-        Put32(index, n == 1234 ? offset : 0xFFFFFFFFu);
-        Put32(index, 0);
-        Put32(index, 1);
+        tess::AppendU32LE(index, n == 1234 ? offset : 0xFFFFFFFFu);
+        tess::AppendU32LE(index, 0);
+        tess::AppendU32LE(index, 1);
     }
     tess::SilentMessages messages;
     tess::ProgramState state(messages);
@@ -79,14 +79,14 @@ void BM_ShowVerdataPicture250(benchmark::State& bench) {
     constexpr int kEntries = 500;
     const Bytes record = Record250();
     Bytes file;
-    Put32(file, kEntries);
+    tess::AppendU32LE(file, kEntries);
     const std::uint32_t dataAt = 4 + 20 * kEntries;
     for (int i = 0; i < kEntries; ++i) {
-        Put32(file, i == 250 ? 4 : 31);
-        Put32(file, i == 250 ? 0x4000 + 1234 : static_cast<std::uint32_t>(i));
-        Put32(file, dataAt);
-        Put32(file, static_cast<std::uint32_t>(record.size()));
-        Put32(file, 1);
+        tess::AppendU32LE(file, i == 250 ? 4 : 31);
+        tess::AppendU32LE(file, i == 250 ? 0x4000 + 1234 : static_cast<std::uint32_t>(i));
+        tess::AppendU32LE(file, dataAt);
+        tess::AppendU32LE(file, static_cast<std::uint32_t>(record.size()));
+        tess::AppendU32LE(file, 1);
     }
     file.insert(file.end(), record.begin(), record.end());
     tess::SilentMessages messages;

@@ -24,6 +24,7 @@
 #include "datafiles/Verdata.h"
 #include "patching/VerdataRebuild.h"
 #include "platform/FileOps.h"
+#include "platform/LittleEndian.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -34,10 +35,6 @@ constexpr std::size_t kDataSize = 100u * 1024 * 1024;
 constexpr std::uint32_t kEntries = 8;
 constexpr std::size_t kBlock = 64 * 1024;
 
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 // A folder holding the pristine VERDATA.MUL and a 2 KiB patch source, made once.
 class Files {
 public:
@@ -47,10 +44,10 @@ public:
         std::filesystem::create_directories(folder_);
 
         std::vector<std::uint8_t> head;
-        Put32(head, kEntries);
+        tess::AppendU32LE(head, kEntries);
         const std::uint32_t share = static_cast<std::uint32_t>(kDataSize / kEntries);
         for (std::uint32_t i = 0; i < kEntries; ++i) {
-            for (std::uint32_t v : {kFileIdArt, kStaticBlockBase + i, 4 + 20 * kEntries + i * share, share, 1u}) Put32(head, v);
+            for (std::uint32_t v : {kFileIdArt, kStaticBlockBase + i, 4 + 20 * kEntries + i * share, share, 1u}) tess::AppendU32LE(head, v);
         }
         std::FILE* f = std::fopen(Pristine().c_str(), "wb");
         std::fwrite(head.data(), 1, head.size(), f);

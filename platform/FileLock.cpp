@@ -53,17 +53,10 @@ enum class TryResult { Locked, Busy, Unsupported };
 #ifdef _WIN32
 
 std::optional<Folder> OpenFolder(const std::string& path) {
-    const std::string name = path.empty() ? "." : path;
-    HANDLE h = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool ok = GetFileInformationByHandle(h, &info) != 0;
-    CloseHandle(h);
-    if (!ok) return std::nullopt;
+    const std::optional<FileIdentity> id = IdentityOfFile(path.empty() ? "." : path);
+    if (!id) return std::nullopt;
     Folder f;
-    f.key = std::to_string(info.dwVolumeSerialNumber) + "-" + std::to_string(info.nFileIndexHigh) + "-" +
-            std::to_string(info.nFileIndexLow);
+    f.key = std::to_string(id->device) + "-" + std::to_string(id->file);
     return f;
 }
 
