@@ -61,19 +61,13 @@ constexpr const char* kPendingPutInPlace =
     "verdata.tmp, an earlier patch left there while VERDATA.MUL was in use, is now VERDATA.MUL; the new patch "
     "goes on top of it";
 constexpr const char* kTooBig = "the patched VERDATA.MUL would exceed 4 GB; VERDATA.MUL is unchanged";
-constexpr const char* kCannotReadVerdata = "cannot read VERDATA.MUL; VERDATA.MUL is unchanged";
 constexpr const char* kCannotWriteTmp = "cannot write verdata.tmp; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReplace = "cannot replace VERDATA.MUL with verdata.tmp; VERDATA.MUL is unchanged";
 constexpr const char* kInUse =
     "VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP";
 constexpr const char* kCompleted = "patch completed succesfully";
 
-// The old file as read before anything is written.
-struct OldVerdata {
-    std::int64_t size = 0;
-    std::int64_t dataStart = 0;  // just after the index
-    std::vector<VerdataEntry> entries;
-};
+using OldVerdata = VerdataOnDisk;
 
 VerdataEntry MovedOn(VerdataEntry e) {
     e.offset += kVerdataEntrySize;
@@ -106,6 +100,7 @@ std::optional<OldVerdata> ReadIndexOf(std::FILE* f) {
     if (!count || *count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * *count > *size) return std::nullopt;
     std::optional<VerdataIndex> index = ReadVerdataEntries(f);
     if (!index || !index->complete) return std::nullopt;
+    v.file = f;
     v.size = *size;
     v.dataStart = kCountSize + std::int64_t{kVerdataEntrySize} * *count;
     v.entries = std::move(index->entries);
@@ -150,66 +145,71 @@ bool IsPrivateName(const std::string& name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// One rebuild, run under the writers' lock: the private temporary file and the
-// source are its own; on every way out that does not rename the temporary file,
-// it is removed.
-class Rebuild {
+// One replace, run under the writers' lock: the private temporary file is its own;
+// on every way out that does not rename it, it is removed.
+class Replace final : public VerdataOutput {
 public:
-    Rebuild(ProgramState& state, const RebuildRequest& request, FileOps& ops, bool exclusive)
+    Replace(ProgramState& state, VerdataContent& content, FileOps& ops, bool exclusive)
         : state_(state),
-          request_(request),
+          content_(content),
           ops_(ops),
           exclusive_(exclusive),
           target_(ResolveLinks(state.Files.VerdataPath)),
           folder_(FolderOf(target_)),
           pendingPath_(folder_ + kPendingName),
           privatePath_(folder_ + kPrivatePrefix + std::to_string(CurrentProcessId())) {}
-    Rebuild(const Rebuild&) = delete;
-    Rebuild& operator=(const Rebuild&) = delete;
-    ~Rebuild() {
-        if (source_ != nullptr) ops_.Close(source_);
+    Replace(const Replace&) = delete;
+    Replace& operator=(const Replace&) = delete;
+    ~Replace() override {
+        content_.Close(ops_);
         DropTmp();
     }
 
-    RebuildOutcome Run() {
+    ReplaceOutcome Run() {
         if (exclusive_) RemoveLeftovers();
         // Another process may have replaced VERDATA.MUL since our handle was opened.
         if (!Reopen()) return Fail(kNotFound);
         std::optional<OldVerdata> old = ReadIndexOf(state_.Files.Verdata.get());
         if (!old) return Fail(kDamaged);
-        const std::optional<std::int64_t> sourceSize = OpenSource();
-        if (!sourceSize) return Fail(kCannotReadSource);
+        if (const char* refusal = content_.Open(ops_)) return Fail(refusal);
         std::error_code ec;
-        if (std::filesystem::equivalent(state_.PatchSourcePath, pendingPath_, ec)) return Fail(kSourceIsTmp);
         if (std::filesystem::exists(std::filesystem::symlink_status(pendingPath_, ec))) {
             if (const char* refusal = PutPendingInPlace(*old)) return Fail(refusal);
             if (!Reopen()) return Fail(kNotFound);
             old = ReadIndexOf(state_.Files.Verdata.get());
             if (!old) return Fail(kDamaged);
         }
-        if (old->size + kVerdataEntrySize + *sourceSize > kMaxVerdataSize) return Fail(kTooBig);
+        bool unchanged = false;
+        if (const char* refusal = content_.Check(*old, unchanged)) return Fail(refusal);
+        if (unchanged) return ReplaceOutcome::Unchanged;
 
         tmp_ = ops_.Open(privatePath_, "wb");
         if (tmp_ == nullptr) return Fail(kCannotCreate);
         tmpCreated_ = true;
 
-        const VerdataEntry added{request_.fileId, request_.blockId,
-                                 static_cast<std::uint32_t>(old->size + kVerdataEntrySize),
-                                 static_cast<std::uint32_t>(*sourceSize), 1};
-        const std::vector<std::uint8_t> index = NewIndex(old->entries, added);
-        if (!ops_.CopyPermissions(target_, tmp_) || !ops_.Write(tmp_, index.data(), index.size())) {
-            return Fail(kCannotWriteTmp);
-        }
-        if (const char* error = Copy(state_.Files.Verdata.get(), old->dataStart, old->size - old->dataStart,
-                                     kCannotReadVerdata)) {
-            return Fail(error);
-        }
-        if (const char* error = Copy(source_, 0, *sourceSize, kCannotReadSource)) return Fail(error);
+        if (!ops_.CopyPermissions(target_, tmp_)) return Fail(kCannotWriteTmp);
+        if (const char* error = content_.Write(*old, *this)) return Fail(error);
         if (!ops_.Flush(tmp_) || !ops_.Sync(tmp_) || !ops_.Close(std::exchange(tmp_, nullptr))) {
             return Fail(kCannotWriteTmp);
         }
-        ops_.Close(std::exchange(source_, nullptr));  // only read: its close cannot lose data
+        content_.Close(ops_);
         return Swap();
+    }
+
+    const char* Write(std::span<const std::uint8_t> bytes) override {
+        return ops_.Write(tmp_, bytes.data(), bytes.size()) ? nullptr : kCannotWriteTmp;
+    }
+
+    const char* Copy(std::FILE* from, std::int64_t start, std::int64_t length, const char* readError) override {
+        if (!SeekFile(from, start)) return readError;
+        buffer_.resize(kCopyBlock);
+        while (length > 0) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyBlock));
+            if (!ReadExact(from, buffer_.data(), n)) return readError;
+            if (!ops_.Write(tmp_, buffer_.data(), n)) return kCannotWriteTmp;
+            length -= static_cast<std::int64_t>(n);
+        }
+        return nullptr;
     }
 
     // True when VERDATA.MUL could not be opened again: it is gone, and "not found" has been said.
@@ -264,31 +264,9 @@ private:
         return nullptr;
     }
 
-    std::optional<std::int64_t> OpenSource() {
-        source_ = ops_.Open(state_.PatchSourcePath, "rb");
-        if (source_ == nullptr) return std::nullopt;
-        const std::optional<std::int64_t> size = StreamSize(source_);
-        if (!size || !SeekFile(source_, 0)) return std::nullopt;
-        return size;
-    }
-
-    // Appends `length` bytes of `from`, starting at `start`, to the temporary file.
-    // Returns the message for a failure, nothing on success.
-    const char* Copy(std::FILE* from, std::int64_t start, std::int64_t length, const char* readError) {
-        if (!SeekFile(from, start)) return readError;
-        buffer_.resize(kCopyBlock);
-        while (length > 0) {
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyBlock));
-            if (!ReadExact(from, buffer_.data(), n)) return readError;
-            if (!ops_.Write(tmp_, buffer_.data(), n)) return kCannotWriteTmp;
-            length -= static_cast<std::int64_t>(n);
-        }
-        return nullptr;
-    }
-
     // The new version is complete and on the disk; our own read handle goes first,
     // so that only other programs can count as holding VERDATA.MUL.
-    RebuildOutcome Swap() {
+    ReplaceOutcome Swap() {
         state_.Files.Verdata.Close();
         if (ops_.IsInUseByAnotherProcess(target_)) return LeaveInTmp();
         if (!ops_.Replace(privatePath_, target_)) {
@@ -299,24 +277,24 @@ private:
         // The new file itself was synced before the rename; a folder that cannot be
         // synced leaves only the rename's durability to the system, so it is no failure.
         ops_.SyncFolder(folder_);
-        state_.messages->MessageBox(kCompleted, kSuccessCaption);
-        return RebuildOutcome::Replaced;
+        state_.messages->MessageBox(content_.Completed(), kSuccessCaption);
+        return ReplaceOutcome::Replaced;
     }
 
-    RebuildOutcome LeaveInTmp() {
+    ReplaceOutcome LeaveInTmp() {
         if (!ops_.Replace(privatePath_, pendingPath_)) return Fail(kCannotWriteTmp);
         tmpCreated_ = false;
         ops_.SyncFolder(folder_);
         state_.messages->Error(kInUse);
-        state_.messages->MessageBox(kCompleted, kSuccessCaption);
-        return RebuildOutcome::LeftInTmp;
+        state_.messages->MessageBox(content_.Completed(), kSuccessCaption);
+        return ReplaceOutcome::LeftInTmp;
     }
 
     // Removes the temporary file before telling why the rebuild stopped.
-    RebuildOutcome Fail(const char* text) {
+    ReplaceOutcome Fail(const char* text) {
         DropTmp();
         state_.messages->Error(text);
-        return RebuildOutcome::Failed;
+        return ReplaceOutcome::Failed;
     }
 
     void DropTmp() {
@@ -326,45 +304,114 @@ private:
     }
 
     ProgramState& state_;
-    const RebuildRequest& request_;
+    VerdataContent& content_;
     FileOps& ops_;
     const bool exclusive_;
     const std::string target_;       // VERDATA.MUL, or the file it links to
     const std::string folder_;       // the target's folder: every file of ours goes there
     const std::string pendingPath_;  // "verdata.tmp"
     const std::string privatePath_;  // "verdata.tmp-<process id>"
-    std::FILE* source_ = nullptr;
     std::FILE* tmp_ = nullptr;
     bool tmpCreated_ = false;
     bool lost_ = false;
     std::vector<std::uint8_t> buffer_;
 };
 
+// The rebuild's content: the index with one more entry, the old data, the source's bytes.
+class AppendSource final : public VerdataContent {
+public:
+    AppendSource(const ProgramState& state, const RebuildRequest& request)
+        : request_(request),
+          sourcePath_(state.PatchSourcePath),
+          pendingPath_(FolderOf(ResolveLinks(state.Files.VerdataPath)) + kPendingName) {}
+    AppendSource(const AppendSource&) = delete;
+    AppendSource& operator=(const AppendSource&) = delete;
+    ~AppendSource() override {
+        if (source_ != nullptr) std::fclose(source_);  // the replace closes it first on every way out
+    }
+
+    const char* Open(FileOps& ops) override {
+        source_ = ops.Open(sourcePath_, "rb");
+        if (source_ == nullptr) return kCannotReadSource;
+        const std::optional<std::int64_t> size = StreamSize(source_);
+        if (!size || !SeekFile(source_, 0)) return kCannotReadSource;
+        sourceSize_ = *size;
+        std::error_code ec;
+        if (std::filesystem::equivalent(sourcePath_, pendingPath_, ec)) return kSourceIsTmp;
+        return nullptr;
+    }
+
+    const char* Check(const VerdataOnDisk& now, bool&) override {
+        return now.size + kVerdataEntrySize + sourceSize_ > kMaxVerdataSize ? kTooBig : nullptr;
+    }
+
+    const char* Write(const VerdataOnDisk& now, VerdataOutput& out) override {
+        const VerdataEntry added{request_.fileId, request_.blockId,
+                                 static_cast<std::uint32_t>(now.size + kVerdataEntrySize),
+                                 static_cast<std::uint32_t>(sourceSize_), 1};
+        if (const char* error = out.Write(NewIndex(now.entries, added))) return error;
+        if (const char* error = out.Copy(now.file, now.dataStart, now.size - now.dataStart, kCannotReadVerdata))
+            return error;
+        return out.Copy(source_, 0, sourceSize_, kCannotReadSource);
+    }
+
+    // Only read: its close cannot lose data.
+    void Close(FileOps& ops) override {
+        if (source_ != nullptr) ops.Close(std::exchange(source_, nullptr));
+    }
+
+    const char* Completed() const override { return kCompleted; }
+
+private:
+    const RebuildRequest& request_;
+    const std::string sourcePath_;
+    const std::string pendingPath_;
+    std::FILE* source_ = nullptr;
+    std::int64_t sourceSize_ = 0;
+};
+
 }  // namespace
 
-RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request, FileOps& ops,
+const char* const kCannotReadVerdata = "cannot read VERDATA.MUL; VERDATA.MUL is unchanged";
+
+const char* VerdataContent::Open(FileOps&) { return nullptr; }
+const char* VerdataContent::Check(const VerdataOnDisk&, bool&) { return nullptr; }
+void VerdataContent::Close(FileOps&) {}
+
+ReplaceOutcome ReplaceVerdata(ProgramState& state, VerdataContent& content, FileOps& ops,
                               const std::function<void(std::int32_t)>& mark) {
     if (!state.Files.Verdata.IsOpen()) {
         state.messages->Error(kNotFound);
-        state.PatchPending = false;
-        return RebuildOutcome::Failed;
+        return ReplaceOutcome::Failed;
     }
     const WriterLock lock = ops.LockWriters({state.Files.VerdataPath});
     if (!lock.MayWrite()) {
         state.messages->Error(WriterLockBusyMessage("VERDATA.MUL"));
-        state.PatchPending = false;
-        return RebuildOutcome::Failed;
+        return ReplaceOutcome::Failed;
     }
-    RebuildOutcome outcome;
+    ReplaceOutcome outcome;
     bool lost = false;
     {
-        Rebuild rebuild(state, request, ops, lock.Exclusive());
-        outcome = rebuild.Run();
-        lost = rebuild.VerdataLost();
+        Replace replace(state, content, ops, lock.Exclusive());
+        outcome = replace.Run();
+        lost = replace.VerdataLost();
     }
     if (!lost) ReadVerdataIndex(state, mark);
-    state.PatchPending = false;
     return outcome;
+}
+
+RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request, FileOps& ops,
+                              const std::function<void(std::int32_t)>& mark) {
+    AppendSource content(state, request);
+    const ReplaceOutcome outcome = ReplaceVerdata(state, content, ops, mark);
+    state.PatchPending = false;
+    switch (outcome) {
+        case ReplaceOutcome::Replaced: return RebuildOutcome::Replaced;
+        case ReplaceOutcome::LeftInTmp: return RebuildOutcome::LeftInTmp;
+        case ReplaceOutcome::Failed:
+        case ReplaceOutcome::Unchanged: break;  // the rebuild always has its entry to add
+    }
+    return RebuildOutcome::Failed;
 }
 
 std::string BesideVerdata(const ProgramState& state, const char* name) {

@@ -11,8 +11,13 @@
 // before the rename leaves VERDATA.MUL as it was and removes the private file.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "datafiles/Verdata.h"
 
 namespace tess {
 
@@ -53,6 +58,65 @@ struct RebuildRequest {
 // program holds VERDATA.MUL (the new patch then goes on top of it); otherwise the
 // rebuild refuses and says what verdata.tmp holds.
 RebuildOutcome RebuildVerdata(ProgramState& state, const RebuildRequest& request, FileOps& ops,
+                              const std::function<void(std::int32_t)>& mark);
+
+// Any new version of VERDATA.MUL goes in place the way the rebuild's does; what it
+// holds comes from a VerdataContent. ReplaceVerdata below is the rebuild with its
+// content left open: RebuildVerdata is ReplaceVerdata with the content "index + 1,
+// the old data, the source".
+
+// VERDATA.MUL as the replace found it under the writers' lock.
+struct VerdataOnDisk {
+    std::FILE* file = nullptr;   // open for reading
+    std::int64_t size = 0;
+    std::int64_t dataStart = 0;  // just after the index
+    std::vector<VerdataEntry> entries;
+};
+
+// Where a content writes the new version. Each call answers nullptr, or the message
+// that tells why the new version could not be written.
+class VerdataOutput {
+public:
+    virtual ~VerdataOutput() = default;
+    virtual const char* Write(std::span<const std::uint8_t> bytes) = 0;
+    // Appends `length` bytes of `from`, starting at `start`; a failed read answers `readError`.
+    virtual const char* Copy(std::FILE* from, std::int64_t start, std::int64_t length, const char* readError) = 0;
+};
+
+// "cannot read VERDATA.MUL; VERDATA.MUL is unchanged": what a content says when a copy of
+// the old file's bytes cannot read them.
+extern const char* const kCannotReadVerdata;
+
+// What a new version of VERDATA.MUL holds. Every step answers nullptr or the message of
+// a refusal; a refusal writes nothing.
+class VerdataContent {
+public:
+    virtual ~VerdataContent() = default;
+    // Under the lock, before a waiting verdata.tmp is looked at: opens what the content reads.
+    virtual const char* Open(FileOps& ops);
+    // Before the new file is made, with VERDATA.MUL as it is now. Setting `unchanged`
+    // stops the replace without writing or saying anything.
+    virtual const char* Check(const VerdataOnDisk& now, bool& unchanged);
+    // The new version's whole content, from its first byte.
+    virtual const char* Write(const VerdataOnDisk& now, VerdataOutput& out) = 0;
+    // Once the new file is complete and closed.
+    virtual void Close(FileOps& ops);
+    // The success box's text.
+    virtual const char* Completed() const = 0;
+};
+
+enum class ReplaceOutcome {
+    Replaced,
+    LeftInTmp,
+    Failed,
+    Unchanged,  // the content found nothing to change: nothing written, nothing said
+};
+
+// The rebuild's steps around `content`: the writers' lock, VERDATA.MUL opened again
+// under it, leftovers removed, a waiting verdata.tmp put in place, the private file
+// with the old permission bits, synced, renamed over VERDATA.MUL or to verdata.tmp
+// while another program holds it, the index read again (mark for each patched tile).
+ReplaceOutcome ReplaceVerdata(ProgramState& state, VerdataContent& content, FileOps& ops,
                               const std::function<void(std::int32_t)>& mark);
 
 // Path of a file beside VERDATA.MUL: FolderOf(VerdataPath) + name.
