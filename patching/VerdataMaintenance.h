@@ -54,7 +54,7 @@ enum class VerdataProblemKind {
 const char* ProblemName(VerdataProblemKind kind);
 
 struct VerdataProblem {
-    VerdataProblemKind kind;
+    VerdataProblemKind kind = VerdataProblemKind::CountBeyondFile;
     std::size_t index = 0;     // the entry (CountBeyondFile: the first one missing)
     VerdataEntry entry{};
     std::size_t other = 0;     // OverlappingData: the entry whose data it overlaps

@@ -38,13 +38,6 @@ namespace tess::cli {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string ExtensionOf(const std::string& path) { return Lower(std::filesystem::path(path).extension().string()); }
-
 // A tile number of the tile list, 0 to 16384.
 std::optional<std::int32_t> ParseRow(const std::string& text) {
     const auto n = ParseInteger(text);

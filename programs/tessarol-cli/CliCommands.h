@@ -20,6 +20,7 @@ int RunInfo(Args args);
 int RunTile(Args args);
 int RunArt(Args args);
 int RunAnim(Args args);
+int RunVerdata(Args args);
 
 // Writes a picture as a whole file, PNG for a path ending in .png and BMP otherwise;
 // false when it was not written (`said` hears why; the file at the path is as it was).

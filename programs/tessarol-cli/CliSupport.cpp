@@ -1,6 +1,8 @@
 #include "programs/tessarol-cli/CliSupport.h"
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/CodePage1252.h"
 
@@ -76,13 +78,20 @@ std::string Json::Quote(std::string_view text) {
     return out + "\"";
 }
 
+std::string ExtensionOf(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
 void Report(const std::string& text) { std::fprintf(stderr, "tessarol-cli: %s\n", text.c_str()); }
 
 Progress::Progress(std::string label, int total)
     : label_(std::move(label)), total_(total), shown_(TESS_ISATTY(TESS_FILENO(stderr)) != 0) {}
 
 void Progress::Step(int done) {
-    if (shown_ && (done % 256 == 0 || done == total_)) std::fprintf(stderr, "\r%s %d/%d", label_.c_str(), done, total_);
+    if (shown_ && (done / 256 != drawn_ / 256 || done == total_)) std::fprintf(stderr, "\r%s %d/%d", label_.c_str(), done, total_);
+    drawn_ = done;
 }
 
 void Progress::Finish() {

@@ -51,10 +51,14 @@ private:
     std::string body_;
 };
 
+// The extension of a path in lower case, with its dot (".png"); empty when it has none.
+std::string ExtensionOf(const std::string& path);
+
 // "tessarol-cli: <text>" on standard error.
 void Report(const std::string& text);
 
-// A progress line on standard error, shown only when it is a terminal.
+// A progress line on standard error, shown only when it is a terminal. It is redrawn
+// each time the count passes a multiple of 256, and at the total.
 class Progress {
 public:
     Progress(std::string label, int total);
@@ -65,6 +69,7 @@ private:
     std::string label_;
     int total_;
     bool shown_;
+    int drawn_ = 0;  // the count at the last step
 };
 
 }  // namespace tess::cli

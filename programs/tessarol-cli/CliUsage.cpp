@@ -27,13 +27,23 @@ void PrintUsage(std::FILE* out) {
         "  anim N strip OUT [--first K]  save the editor's frame strip of tile N's animation\n"
         "                                (PNG for OUT ending in .png, else BMP), scrolled K\n"
         "                                frames to the right\n"
+        "  verdata list                  every entry of VERDATA.MUL (JSON lines); live is false\n"
+        "                                for an entry that a later one hides\n"
+        "  verdata check                 every problem of VERDATA.MUL (JSON lines); exit 0\n"
+        "                                only when there is none\n"
+        "  verdata extract INDEX OUT     write entry INDEX: .bin raw, .dat (art entries) as a\n"
+        "                                DAT file, .bmp/.png (art entries) as the picture shown\n"
+        "  verdata compact               rewrite VERDATA.MUL without hidden entries and unread data\n"
+        "  verdata revert [--anim] TILE  take the last art patch of TILE (--anim: the last\n"
+        "                                animation patch of its block) out of VERDATA.MUL\n"
         "\n"
         "  -C DIR                        change to DIR first\n"
         "  --help                        show this help\n"
         "  --version                     print the tool's name and version\n"
         "\n"
         "Exit status: 0 done, 1 failed (a message says why), 2 usage error,\n"
-        "3 art patch left the new VERDATA.MUL in verdata.tmp (VERDATA.MUL in use).\n",
+        "3 art patch, verdata compact or revert left the new VERDATA.MUL in verdata.tmp\n"
+        "(VERDATA.MUL in use).\n",
         out);
 }
 

@@ -40,5 +40,6 @@ int main(int argc, char** argv) {
     if (command == "tile") return RunTile(args);
     if (command == "art") return RunArt(args);
     if (command == "anim") return RunAnim(args);
+    if (command == "verdata") return RunVerdata(args);
     return UsageError("unknown command '" + command + "'");
 }
