@@ -16,6 +16,7 @@ namespace tess {
 namespace {
 
 constexpr std::int64_t kCountSize = 4;
+constexpr std::size_t kGatherBlock = 64 * 1024;
 
 std::uint64_t KeyOf(const VerdataEntry& e) { return std::uint64_t{e.fileId} << 32 | e.blockId; }
 
@@ -299,13 +300,41 @@ const char* RearrangedVerdata::Write(const VerdataOnDisk& now, VerdataOutput& ou
         index.insert(index.end(), bytes.begin(), bytes.end());
     }
     if (const char* error = out.Write(index)) return error;
+
+    // The spans are gathered from windows of the old file read in order, so spans a
+    // short gap apart cost no seek and the new file goes out in whole blocks.
     const std::int64_t total = layout.NewSize() - static_cast<std::int64_t>(index.size());
-    std::int64_t done = 0;
+    std::vector<std::uint8_t> window(kGatherBlock);
+    std::vector<std::uint8_t> gathered;
+    gathered.reserve(kGatherBlock);
+    std::int64_t windowStart = 0, windowEnd = 0, done = 0;
+    bool positioned = false;  // the file stands at windowEnd
     for (const VerdataLayout::Span& s : layout.spans) {
-        if (const char* error = out.Copy(now.file, s.start, s.length, kCannotReadVerdata)) return error;
-        done += s.length;
-        if (progress_) progress_(done, total);
+        for (std::int64_t at = s.start, end = s.start + s.length; at < end;) {
+            if (at < windowStart || at >= windowEnd) {
+                if ((!positioned || at != windowEnd) && !SeekFile(now.file, at)) return kCannotReadVerdata;
+                const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kGatherBlock, now.size - at));
+                if (n == 0 || !ReadExact(now.file, window.data(), n)) return kCannotReadVerdata;
+                windowStart = at;
+                windowEnd = at + static_cast<std::int64_t>(n);
+                positioned = true;
+            }
+            const std::int64_t upTo = std::min(end, windowEnd);
+            const auto from = window.begin() + (at - windowStart);
+            gathered.insert(gathered.end(), from, from + (upTo - at));
+            done += upTo - at;
+            at = upTo;
+            if (gathered.size() >= kGatherBlock) {
+                if (const char* error = out.Write(gathered)) return error;
+                gathered.clear();
+                if (progress_) progress_(done, total);
+            }
+        }
     }
+    if (!gathered.empty()) {
+        if (const char* error = out.Write(gathered)) return error;
+    }
+    if (progress_) progress_(done, total);
     return nullptr;
 }
 
