@@ -10,6 +10,7 @@
 #include <string>
 
 #include "animation/AnimEdit.h"
+#include "animation/AnimPatch.h"
 #include "animation/FrameStrip.h"
 #include "datafiles/ArtDecoder.h"
 #include "editor/PictureBox.h"
@@ -134,7 +135,12 @@ void AnimationEditor::Button3Click() {
 }
 
 void AnimationEditor::Button5Click() {
-    // The animation patch of EditRecord's block into VERDATA.MUL goes here.
+    if (!anim_.editRecord.HasAnimation()) return;
+    PatchAnim(window_.State(), anim_, window_.FileOpsSeam(), [this](std::int32_t row) { window_.MarkTile(row); });
+    // The table and the list were read again: a tile that just got its first
+    // animation is painted yellow and lAnim reads what was written.
+    window_.StringGrid1->viewport()->update();
+    lAnim->setEnabled(anim_.animatedTiles.Contains(std::int64_t{window_.State().SelectedTile}));
 }
 
 // The first steps of InitAnim and ClearAnim: the strip back at frame 0, the edits

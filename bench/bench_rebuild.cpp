@@ -1,4 +1,6 @@
-// The VERDATA.MUL rebuild against a plain copy of the same file.
+// The VERDATA.MUL rebuild against a plain copy of the same file, and the animation
+// patch's in-place way against a 100 MB VERDATA.MUL and a small one: it writes 68
+// bytes whatever the file's size, so the two should take about as long.
 //
 // Both read a VERDATA.MUL of a few entries and 100 MB of data from the page
 // cache and write a new file through a 64 KiB buffer that is synced to the disk;
@@ -20,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimEdit.h"
+#include "animation/AnimPatch.h"
+#include "animation/AnimSection.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "patching/VerdataRebuild.h"
@@ -41,13 +46,16 @@ public:
     Files() {
         std::random_device random;
         folder_ = (std::filesystem::temp_directory_path() / ("tess-bench-" + std::to_string(random()))).string() + "/";
-        std::filesystem::create_directories(folder_);
+        std::filesystem::create_directories(folder_ + "small");
+        std::filesystem::create_directories(folder_ + "large");
 
         std::vector<std::uint8_t> head;
         tess::AppendU32LE(head, kEntries);
         const std::uint32_t share = static_cast<std::uint32_t>(kDataSize / kEntries);
+        // The first entry is an animation block copy (block 0), for the in-place way.
         for (std::uint32_t i = 0; i < kEntries; ++i) {
-            for (std::uint32_t v : {kFileIdArt, kStaticBlockBase + i, 4 + 20 * kEntries + i * share, share, 1u}) tess::AppendU32LE(head, v);
+            const std::uint32_t fileId = i == 0 ? kFileIdAnim : kFileIdArt, blockId = i == 0 ? 0 : kStaticBlockBase + i;
+            for (std::uint32_t v : {fileId, blockId, 4 + 20 * kEntries + i * share, share, 1u}) tess::AppendU32LE(head, v);
         }
         std::FILE* f = std::fopen(Pristine().c_str(), "wb");
         std::fwrite(head.data(), 1, head.size(), f);
@@ -61,6 +69,19 @@ public:
         f = std::fopen(Source().c_str(), "wb");
         std::fwrite(block.data(), 1, 2048, f);
         std::fclose(f);
+
+        // A VERDATA.MUL of one animation block copy, and animdata.mul of 2048 blocks.
+        std::vector<std::uint8_t> small;
+        for (std::uint32_t v : {1u, kFileIdAnim, 0u, 24u, static_cast<std::uint32_t>(kAnimBlockSize), 1u}) tess::AppendU32LE(small, v);
+        small.resize(small.size() + kAnimBlockSize, 0x11);
+        f = std::fopen(SmallVerdata().c_str(), "wb");
+        std::fwrite(small.data(), 1, small.size(), f);
+        std::fclose(f);
+        std::filesystem::copy_file(Pristine(), LargeVerdata());
+        const std::vector<std::uint8_t> animData(kAnimBlockSize * kAnimBlockCount, 0x22);
+        f = std::fopen(AnimData().c_str(), "wb");
+        std::fwrite(animData.data(), 1, animData.size(), f);
+        std::fclose(f);
     }
     ~Files() {
         std::error_code ec;
@@ -71,6 +92,11 @@ public:
     std::string Verdata() const { return folder_ + "VERDATA.MUL"; }
     std::string Source() const { return folder_ + "mirtoc.dat"; }
     std::string Copy() const { return folder_ + "copy.mul"; }
+    std::string SmallVerdata() const { return folder_ + "small/VERDATA.MUL"; }
+    // A copy of the pristine file of its own: the in-place way writes into the file it
+    // patches, which must not be the pristine file's second name.
+    std::string LargeVerdata() const { return folder_ + "large/VERDATA.MUL"; }
+    std::string AnimData() const { return folder_ + "animdata.mul"; }
 
     // VERDATA.MUL as the original: a second name of the pristine file.
     void Restore() const {
@@ -135,6 +161,31 @@ void BM_PlainCopy(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 
+// sAnim's in-place way on tile 5 (block 0, whose copy VERDATA.MUL holds): the whole
+// patch with its lock, staging file, index read, one 68-byte write and fsync, and the
+// table refresh. Argument 1: the 100 MB VERDATA.MUL; 0: the one of a single block.
+void BM_PatchAnimInPlace(benchmark::State& state) {
+    const Files& files = TheFiles();
+    SilentMessages messages;
+    ProgramState program(messages);
+    program.Files.VerdataPath = state.range(0) == 1 ? files.LargeVerdata() : files.SmallVerdata();
+    program.Files.Verdata.Open(program.Files.VerdataPath.c_str(), "rb");
+    program.Files.AnimData.Open(files.AnimData().c_str(), "rb");
+    program.SelectedTile = 5;
+    AnimationState anim;
+    anim.loaded = true;
+    NewAnimRecord(anim.editRecord);
+    for (auto _ : state) {
+        anim.editRecord.frameDelay = static_cast<std::uint8_t>(1 + state.iterations() % 20);  // a change every time
+        const AnimPatchOutcome outcome = PatchAnim(program, anim, SystemFileOps(), nullptr);
+        if (outcome != AnimPatchOutcome{AnimPatchWay::InPlace, AnimPatchResult::Patched})
+            state.SkipWithError("the in-place way did not patch VERDATA.MUL");
+    }
+    state.counters["verdata_MiB"] =
+        static_cast<double>(std::filesystem::file_size(program.Files.VerdataPath)) / (1024.0 * 1024.0);
+}
+
+BENCHMARK(BM_PatchAnimInPlace)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_RebuildVerdata)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 

@@ -201,11 +201,11 @@ public:
     }
 
     const char* Copy(std::FILE* from, std::int64_t start, std::int64_t length, const char* readError) override {
-        if (!SeekFile(from, start)) return readError;
+        if (!ops_.Seek(from, start, SEEK_SET)) return readError;
         buffer_.resize(kCopyBlock);
         while (length > 0) {
             const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyBlock));
-            if (!ReadExact(from, buffer_.data(), n)) return readError;
+            if (!ops_.Read(from, buffer_.data(), n)) return readError;
             if (!ops_.Write(tmp_, buffer_.data(), n)) return kCannotWriteTmp;
             length -= static_cast<std::int64_t>(n);
         }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/FileHandle.h"
+#include "platform/LittleEndian.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,6 +24,10 @@ std::FILE* FileOps::Open(const std::string& path, const char* mode) {
     f.Open(path.c_str(), mode);
     return f.Release();
 }
+
+bool FileOps::Read(std::FILE* f, void* data, std::size_t size) { return ReadExact(f, data, size); }
+
+bool FileOps::Seek(std::FILE* f, std::int64_t offset, int origin) { return SeekFile(f, offset, origin); }
 
 bool FileOps::Write(std::FILE* f, const void* data, std::size_t size) {
     return size == 0 || std::fwrite(data, 1, size, f) == size;

@@ -1,7 +1,7 @@
 #pragma once
 // File operations that differ between operating systems, and the seam through
-// which the writers of VERDATA.MUL do every open, write, flush, sync and rename,
-// so tests can make any one of them fail.
+// which the writers of VERDATA.MUL do every open, seek, read, write, flush, sync
+// and rename, so tests can make any one of them fail.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,8 @@ class FileOps {
 public:
     virtual ~FileOps() = default;
     virtual std::FILE* Open(const std::string& path, const char* mode);
+    virtual bool Read(std::FILE* f, void* data, std::size_t size);         // all bytes or false
+    virtual bool Seek(std::FILE* f, std::int64_t offset, int origin);      // SEEK_SET, SEEK_CUR or SEEK_END
     virtual bool Write(std::FILE* f, const void* data, std::size_t size);  // all bytes or false
     virtual bool Flush(std::FILE* f);
     virtual bool Sync(std::FILE* f);  // flushes the stream, then the file to the disk (fsync)

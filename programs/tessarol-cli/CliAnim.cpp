@@ -87,6 +87,7 @@ int RunAnim(Args args) {
         return kFailed;
     }
     if (args.size() == 1) return PrintRecord(*tile);
+    if (args[1] == "--set" || args[1] == "--new") return RunAnimSet(*tile, args.subspan(1));
     if (args[1] != "strip") return UsageError("unknown anim form '" + args[1] + "'");
     if (args.size() != 3 && !(args.size() == 5 && args[3] == "--first"))
         return UsageError("anim N strip takes an output file and optionally --first K");

@@ -2,6 +2,7 @@
 // The commands of tessarol-cli. Each takes the arguments after its own name and
 // returns the exit code (CliSupport.h).
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@ int RunTile(Args args);
 int RunArt(Args args);
 int RunAnim(Args args);
 int RunVerdata(Args args);
+// anim N --set ... [--new], after RunAnim has read a tile number from 0 to 16383.
+int RunAnimSet(std::int32_t tile, Args args);
 
 // Writes a picture as a whole file, PNG for a path ending in .png and BMP otherwise;
 // false when it was not written (`said` hears why; the file at the path is as it was).

@@ -15,7 +15,7 @@ enum ExitCode : int {
     kOk = 0,
     kFailed = 1,     // the command ran and failed; a message said why
     kUsage = 2,      // the command line was wrong
-    kLeftInTmp = 3,  // art patch: VERDATA.MUL was in use, the new version is in "verdata.tmp"
+    kLeftInTmp = 3,  // art or anim patch: VERDATA.MUL was in use, the new version is in "verdata.tmp"
 };
 
 // Prints every message to standard error as "CAPTION: text", or nothing while quiet.

@@ -27,6 +27,10 @@ void PrintUsage(std::FILE* out) {
         "  anim N strip OUT [--first K]  save the editor's frame strip of tile N's animation\n"
         "                                (PNG for OUT ending in .png, else BMP), scrolled K\n"
         "                                frames to the right\n"
+        "  anim N --set FIELD=VALUE ... [--new]\n"
+        "                                edit tile N's animation record (fields: count, delay,\n"
+        "                                offset.K for K 0 to 63), from a new one with --new,\n"
+        "                                and patch it into VERDATA.MUL as sAnim does\n"
         "  verdata list                  every entry of VERDATA.MUL (JSON lines); live is false\n"
         "                                for an entry that a later one hides\n"
         "  verdata check                 every problem of VERDATA.MUL (JSON lines); exit 0\n"
@@ -42,8 +46,8 @@ void PrintUsage(std::FILE* out) {
         "  --version                     print the tool's name and version\n"
         "\n"
         "Exit status: 0 done, 1 failed (a message says why), 2 usage error,\n"
-        "3 art patch, verdata compact or revert left the new VERDATA.MUL in verdata.tmp\n"
-        "(VERDATA.MUL in use).\n",
+        "3 art or anim patch, verdata compact or revert left the new VERDATA.MUL in\n"
+        "verdata.tmp (VERDATA.MUL in use).\n",
         out);
 }
 

@@ -8,6 +8,7 @@
 
 #include "sample/SampleData.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/ChildHolder.h"
 #include "tests/support/TempFiles.h"
 
 namespace tess {
@@ -82,7 +83,7 @@ TEST_F(AnimCliTest, RefusesTilesWithoutARecordAndAnUnloadableSection) {
         {{"anim", "x"}, 2, "tessarol-cli: 'x' is not a tile number"},
         {{"anim", "5", "strip"}, 2, "tessarol-cli: anim N strip takes"},
         {{"anim", "5", "strip", "o.bmp", "--first", "-1"}, 2, "tessarol-cli: --first takes"},
-        {{"anim", "5", "--set", "count=2"}, 2, "tessarol-cli: unknown anim form"},
+        {{"anim", "5", "--unset", "count=2"}, 2, "tessarol-cli: unknown anim form"},
     };
     for (const Case& c : cases) {
         const CliResult r = Cli(c.args);
@@ -152,6 +153,126 @@ TEST_F(AnimCliTest, StripShowsEightFramesFromTheScrolledPosition) {
         EXPECT_EQ(mismatches, 0);
     }
 }
+
+// anim N --set on a data set of its own for each test: VERDATA.MUL, animdata.mul and
+// fileloc.cfg copied from the demo set, the rest linked.
+class AnimSetCliTest : public AnimCliTest {
+protected:
+    void SetUp() override {
+        set = scratch_ / "set";
+        std::filesystem::create_directory(set);
+        for (const char* name : {"fileloc.cfg", "VERDATA.MUL", "animdata.mul"})
+            std::filesystem::copy_file(set_->Folder() + name, set + "/" + name);
+        for (const char* name : {"ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL"})
+            std::filesystem::create_symlink(set_->Folder() + name, set + "/" + name);
+    }
+    CliResult Run(const std::vector<std::string>& args) { return RunCli(set, args, scratch_); }
+    std::vector<std::uint8_t> Verdata() const { return ReadFileBytes(set + "/VERDATA.MUL"); }
+
+    std::string set;
+};
+
+// The record as written, and as `anim N` reads it back.
+std::string SetJson(std::int32_t tile, const char* way, int count, int delay, const std::string& offsets) {
+    return "{\"tile\":" + std::to_string(tile) + ",\"way\":\"" + way + "\",\"count\":" + std::to_string(count) +
+           ",\"delay\":" + std::to_string(delay) + ",\"offsets\":[" + offsets + "]}\n";
+}
+
+TEST_F(AnimSetCliTest, PatchesByARebuildThenInPlaceAndReadsBack) {
+    using sample::kTorchTile;
+    struct Step {
+        std::int32_t tile;
+        std::vector<std::string> change;
+        const char* way;
+        std::size_t growth;
+        int count, delay;
+        std::string offsets;
+    };
+    // The torch's block has no patch yet: the first change rebuilds, the next go in place;
+    // --new starts from one frame of offset 0 and delay 1.
+    const Step steps[] = {
+        {kTorchTile, {"--set", "count=3", "delay=4", "offset.2=-5"}, "rebuild", 568, 3, 4, "0,1,-5,3,4,5,6,7," + Ints(0, 56, 0)},
+        {kTorchTile + 1, {"--new"}, "in place", 0, 1, 1, Ints(0, 64, 0)},
+        {kTorchTile, {"--set", "offset.63=127", "count=64"}, "in place", 0, 64, 4, "0,1,-5,3,4,5,6,7," + Ints(0, 55, 0) + ",127"},
+        {kTorchTile + 2, {"--set", "delay=0", "--new"}, "in place", 0, 1, 0, Ints(0, 64, 0)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change.back());
+        const std::size_t before = Verdata().size();
+        std::vector<std::string> args{"anim", std::to_string(step.tile)};
+        args.insert(args.end(), step.change.begin(), step.change.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "SUCCES: patch completed succesfully\n");
+        EXPECT_EQ(r.out, SetJson(step.tile, step.way, step.count, step.delay, step.offsets));
+        EXPECT_EQ(Verdata().size(), before + step.growth);
+        const CliResult back = Run({"anim", std::to_string(step.tile)});
+        EXPECT_NE(back.out.find("\"from\":\"verdata\",\"count\":" + std::to_string(step.count) + ",\"delay\":" +
+                                std::to_string(step.delay) + ",\"offsets\":[" + step.offsets + "]"),
+                  std::string::npos)
+            << back.out;
+    }
+    EXPECT_FALSE(FileExists(set + "/mirtoc.dat"));
+}
+
+TEST_F(AnimSetCliTest, RefusedValuesWriteNothing) {
+    struct Case {
+        std::vector<std::string> change;
+        int code;
+        std::string err;  // its start
+    };
+    const Case cases[] = {
+        {{"--set", "count=65"}, 1, "tessarol-cli: count: '65' is not a frame count from 0 to 64; nothing was written"},
+        {{"--set", "delay=21"}, 1, "tessarol-cli: delay: '21' is not a delay from 0 to 20"},
+        {{"--set", "delay=-1"}, 1, "tessarol-cli: delay: '-1' is not"},
+        {{"--set", "offset.0=-128"}, 1, "tessarol-cli: offset.0: '-128' is not an offset from -127 to 127"},
+        {{"--set", "offset.0=x"}, 1, "tessarol-cli: offset.0: 'x' is not"},
+        {{"--set", "count=0"}, 1, "tessarol-cli: nothing patched"},
+        {{"--new", "--set", "count=3", "count=0"}, 1, "tessarol-cli: nothing patched"},
+        {{"--set", "offset.64=1"}, 2, "tessarol-cli: unknown field 'offset.64'"},
+        {{"--set", "speed=1"}, 2, "tessarol-cli: unknown field 'speed'"},
+        {{"--set", "count"}, 2, "tessarol-cli: --set takes FIELD=VALUE"},
+        {{"--set"}, 2, "tessarol-cli: --set takes FIELD=VALUE"},
+        {{"--new", "count=2"}, 2, "tessarol-cli: anim N takes --set"},
+    };
+    const auto before = Verdata();
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"anim", std::to_string(sample::kTorchTile)};
+        args.insert(args.end(), c.change.begin(), c.change.end());
+        SCOPED_TRACE(args.back());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    // Offsets below tile 0 are refused for tile 3 only from -4 on.
+    EXPECT_EQ(Run({"anim", "3", "--new", "--set", "offset.0=-4"}).code, 1);
+    EXPECT_TRUE(Verdata() == before);
+    EXPECT_EQ(Run({"anim", "3", "--new", "--set", "offset.0=-3"}).code, 0);
+}
+
+#ifndef _WIN32
+// While another program holds VERDATA.MUL: in place, nothing is written (exit 1); by a
+// rebuild, the new version waits in verdata.tmp (exit 3).
+TEST_F(AnimSetCliTest, HeldVerdataIsReportedTruthfully) {
+    const auto before = Verdata();
+    Holder holder(set + "/VERDATA.MUL");
+    ASSERT_TRUE(holder.holding());
+    const CliResult inPlace = Run({"anim", std::to_string(sample::kBallTile), "--set", "delay=2"});
+    EXPECT_EQ(inPlace.code, 1);
+    EXPECT_EQ(inPlace.err, "ERROR: VERDATA.MUL is in use by another application; the animation was not patched\n");
+    EXPECT_EQ(inPlace.out, "");
+    const CliResult rebuilt = Run({"anim", "100", "--new"});
+    EXPECT_EQ(rebuilt.code, 3);
+    EXPECT_EQ(rebuilt.err,
+              "ERROR: VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP\n"
+              "SUCCES: patch completed succesfully\n");
+    EXPECT_EQ(rebuilt.out, SetJson(100, "rebuild", 1, 1, Ints(0, 64, 0)));
+    EXPECT_TRUE(Verdata() == before);
+    EXPECT_EQ(ReadFileBytes(set + "/verdata.tmp").size(), before.size() + 568);
+    EXPECT_FALSE(FileExists(set + "/mirtoc.dat"));
+}
+#endif
 
 }  // namespace
 }  // namespace tess

@@ -315,6 +315,36 @@ TEST_F(FileSafety, AFailedSampleLeavesTheOldSetWhole) {
         EXPECT_TRUE(ReadFileBytes(dir + "/" + name) == ReadFileBytes(set_->Folder() + name)) << name;
 }
 
+// Animation patches on a full disk: the rebuild way and the in-place way (whose
+// staging file needs room too) fail with exit 1, and VERDATA.MUL stays as it was.
+TEST_F(FileSafety, AnimationPatchesOnAFullDiskKeepVerdata) {
+    SmallDisk disk(4 << 20);
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << "no full disk can be made here: " << disk.Unavailable();
+    const std::string dir = disk / "set";
+    fs::create_directory(dir);
+    for (const char* name : {"VERDATA.MUL", "animdata.mul"}) fs::copy_file(set_->Folder() + name, dir + "/" + name);
+    const std::string config = set_->Folder() + "ART.MUL\n" + set_->Folder() + "ARTIDX.MUL\n" + set_->Folder() +
+                               "TILEDATA.MUL\nVERDATA.MUL\nanimdata.mul\n";
+    WriteFileBytes(dir + "/fileloc.cfg", Bytes(config.begin(), config.end()));
+    const Bytes verdata = ReadFileBytes(dir + "/VERDATA.MUL");
+    const std::vector<std::string> files = Listing(dir);
+    disk.Fill();
+    struct Case {
+        const char* way;
+        std::vector<std::string> args;
+    };
+    for (const Case& c : {Case{"rebuild", {"anim", "100", "--new"}},
+                          Case{"in place", {"anim", std::to_string(sample::kBallTile), "--set", "delay=2"}}}) {
+        SCOPED_TRACE(c.way);
+        const CliResult r = RunCli(dir, c.args, scratch_);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("ERROR: ") && r.err.ends_with("VERDATA.MUL is unchanged\n")) << r.err;
+        EXPECT_TRUE(ReadFileBytes(dir + "/VERDATA.MUL") == verdata);
+        EXPECT_EQ(Listing(dir), files);
+    }
+}
+
 #endif
 
 }  // namespace

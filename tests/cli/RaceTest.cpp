@@ -2,7 +2,7 @@
 // writers take turns, every exit code and message tells the truth, nothing is lost.
 //
 // The repetitions are modest here; for a measurement run the binary with more, e.g.
-// TESSAROL_ART_RACES=1000 TESSAROL_TILE_RACES=300 TESSAROL_KILLS=100 TESSAROL_KILL_MB=100.
+// TESSAROL_ART_RACES=1000 TESSAROL_ANIM_RACES=1000 TESSAROL_TILE_RACES=300 TESSAROL_KILLS=100 TESSAROL_KILL_MB=100.
 // Each test prints its tally.
 
 #include <gtest/gtest.h>
@@ -210,6 +210,143 @@ TEST_F(RaceTest, RacingTileSetsOnOneRecordBothLand) {
         if (HasFailure() && runs <= 100) break;
     }
     std::printf("tile set races: %d runs, %d lost a field, %d untrue exit codes or messages\n", done, lost, untrue);
+}
+
+// The data of one entry of a VERDATA.MUL image.
+Bytes DataOf(const Bytes& file, const VerdataEntry& e) {
+    if (std::size_t{e.offset} + e.length > file.size()) return {};
+    return Bytes(file.begin() + e.offset, file.begin() + e.offset + e.length);
+}
+
+// The index of the copy of `block` that the file names last; -1 when there is none.
+int LastCopy(const std::vector<VerdataEntry>& entries, std::uint32_t block) {
+    int last = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].fileId == kFileIdAnim && entries[i].blockId == block) last = static_cast<int>(i);
+    return last;
+}
+
+// What `anim TILE --new --set count=2 delay=D offset.0=K` writes, and its arguments.
+struct AnimChange {
+    std::int32_t tile;
+    int delay, offset;
+    std::vector<std::string> Args() const {
+        return {"anim", std::to_string(tile), "--new", "--set", "count=2", "delay=" + std::to_string(delay),
+                "offset.0=" + std::to_string(offset)};
+    }
+    Bytes Record() const {
+        Bytes r(68, 0);
+        r[0] = static_cast<std::uint8_t>(offset);
+        r[65] = 2;
+        r[66] = static_cast<std::uint8_t>(delay);
+        return r;
+    }
+};
+
+// The record of `tile` in the copy of its block in force; empty when the block has none.
+Bytes RecordIn(const Bytes& file, std::int32_t tile) {
+    const auto entries = image::EntriesOf(file).value_or(std::vector<VerdataEntry>{});
+    const int copy = LastCopy(entries, static_cast<std::uint32_t>(tile / 8));
+    if (copy < 0) return {};
+    const Bytes block = DataOf(file, entries[static_cast<std::size_t>(copy)]);
+    if (block.size() != 548) return {};
+    const auto at = block.begin() + 4 + 68 * (tile % 8);
+    return Bytes(at, at + 68);
+}
+
+// Every entry of `before` is in `after` at the same place in the index, its data the
+// same, but for the slots of `changedBlock`'s copy in force.
+bool OldEntriesKept(const Bytes& before, const Bytes& after, std::uint32_t changedBlock) {
+    const auto old = image::EntriesOf(before), now = image::EntriesOf(after);
+    if (!old || !now || now->size() < old->size()) return false;
+    const int changed = LastCopy(*old, changedBlock);
+    for (std::size_t i = 0; i < old->size(); ++i) {
+        const VerdataEntry& o = (*old)[i];
+        const VerdataEntry& n = (*now)[i];
+        if (n.fileId != o.fileId || n.blockId != o.blockId || n.length != o.length) return false;
+        Bytes a = DataOf(before, o), b = DataOf(after, n);
+        if (static_cast<int>(i) == changed && a.size() == 548 && b.size() == 548) {
+            std::copy_n(a.begin(), 4, b.begin());  // only the records may differ
+            for (std::size_t at = 4; at < 548; ++at) a[at] = b[at] = 0;
+        }
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// An animation patch and an art patch at once, again and again: both land, in some
+// order. Every other run the animation's block is new (a rebuild); in between its
+// neighbour tile goes into that copy in place, keeping the record before it.
+TEST_F(RaceTest, RacingAnimAndArtPatchesBothLand) {
+    const int runs = Runs("TESSAROL_ANIM_RACES", 10);
+    const Bytes a = Encoded("a.dat");
+    int done = 0, lost = 0, untrue = 0, leftovers = 0;
+    std::optional<AnimChange> previous;
+    for (int i = 0; i < runs; ++i) {
+        ++done;
+        SCOPED_TRACE("run " + std::to_string(i));
+        const AnimChange anim{8 * (100 + i / 2 % 1900) + i % 2, 1 + i % 20, 1 + i % 100};
+        const std::int32_t artTile = 200 + i % 10000;
+        const Bytes before = ReadFileBytes(InSet("VERDATA.MUL"));
+        Cli animating(set_, anim.Args(), Log("anim"));
+        Cli art(set_, {"art", "patch", std::to_string(artTile), Picture("a.bmp")}, Log("art"));
+        const bool animTold = animating.Wait() == 0 && animating.Err() == kCompleted;
+        const bool artTold = art.Wait() == 0 && art.Err() == kCompleted;
+        const Bytes after = ReadFileBytes(InSet("VERDATA.MUL"));
+        const auto entries = image::EntriesOf(after).value_or(std::vector<VerdataEntry>{});
+        const std::size_t added = entries.size() - image::EntriesOf(before)->size();
+        const bool sameBlock = previous && previous->tile / 8 == anim.tile / 8;
+        const VerdataEntry* artEntry = LastArtEntry(entries, artTile);
+        const bool landed = added == (sameBlock ? 1u : 2u) && artEntry != nullptr && DataOf(after, *artEntry) == a &&
+                            RecordIn(after, anim.tile) == anim.Record() &&
+                            (!sameBlock || RecordIn(after, previous->tile) == previous->Record()) &&
+                            OldEntriesKept(before, after, static_cast<std::uint32_t>(anim.tile / 8));
+        lost += !landed;
+        untrue += !(animTold && artTold);
+        leftovers += Names(set_) != baseNames_;
+        EXPECT_TRUE(landed);
+        EXPECT_TRUE(animTold && artTold) << animating.Err() << art.Err();
+        EXPECT_NE(animating.Out().find(sameBlock ? "\"way\":\"in place\"" : "\"way\":\"rebuild\""), std::string::npos)
+            << animating.Out();
+        EXPECT_EQ(Names(set_), baseNames_);
+        previous = anim;
+        if (HasFailure() && runs <= 100) break;
+    }
+    std::printf("anim and art patch races: %d runs, %d lost or damaged, %d untrue exit codes or messages, %d with files "
+                "left over\n",
+                done, lost, untrue, leftovers);
+}
+
+// Two animation patches of one block at once, the block new each time: one rebuilds,
+// the other goes into the new copy in place. Neither hides the other.
+TEST_F(RaceTest, RacingAnimPatchesOfOneBlockBothLand) {
+    const int runs = Runs("TESSAROL_ANIM_RACES", 10);
+    int done = 0, lost = 0, untrue = 0;
+    for (int i = 0; i < runs; ++i) {
+        ++done;
+        SCOPED_TRACE("run " + std::to_string(i));
+        const std::int32_t block = 300 + i % 1700;
+        const AnimChange first{8 * block + 1, 3, 5}, second{8 * block + 2, 4, -6};
+        const Bytes before = ReadFileBytes(InSet("VERDATA.MUL"));
+        Cli one(set_, first.Args(), Log("one"));
+        Cli two(set_, second.Args(), Log("two"));
+        const bool told = one.Wait() == 0 && two.Wait() == 0 && one.Err() == kCompleted && two.Err() == kCompleted;
+        const std::string ways = one.Out() + two.Out();
+        const Bytes after = ReadFileBytes(InSet("VERDATA.MUL"));
+        const bool landed = image::EntriesOf(after)->size() == image::EntriesOf(before)->size() + 1 &&
+                            RecordIn(after, first.tile) == first.Record() && RecordIn(after, second.tile) == second.Record() &&
+                            OldEntriesKept(before, after, static_cast<std::uint32_t>(block));
+        lost += !landed;
+        untrue += !told;
+        EXPECT_TRUE(landed);
+        EXPECT_TRUE(told) << one.Err() << two.Err();
+        EXPECT_NE(ways.find("\"way\":\"rebuild\""), std::string::npos) << ways;
+        EXPECT_NE(ways.find("\"way\":\"in place\""), std::string::npos) << ways;
+        EXPECT_EQ(Names(set_), baseNames_);
+        if (HasFailure() && runs <= 100) break;
+    }
+    std::printf("anim patch races on one block: %d runs, %d lost or damaged, %d untrue exit codes or messages\n", done,
+                lost, untrue);
 }
 
 // While another writer holds the lock, both writers of the tool give up after their

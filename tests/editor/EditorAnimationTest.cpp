@@ -7,6 +7,7 @@
 
 #include "animation/AnimationEditor.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/support/VerdataImage.h"
 
 namespace tess {
 
@@ -75,6 +76,7 @@ private slots:
     void previewPasses_data();
     void previewPasses();
     void previewWithDelayZeroNeverTicks();
+    void patching();
 
 private:
     void WriteAnimationData();
@@ -331,6 +333,14 @@ void EditorAnimationTest::offsetCommit() {
             Click(editor->goright);
             Click(editor->sAnim);
             QCOMPARE(QApplication::focusWidget(), p1);
+            // sAnim patched the record as it stood, without the pending entry.
+            QCOMPARE(messages.messages, (std::vector<RecordedMessage>{
+                                            {RecordedMessage::Kind::Box, "patch completed succesfully", "SUCCES"}}));
+            QCOMPARE(int(ReadEffectiveBlock(form->State(), editor->Animation(), AnimBlockOf(kAnimTile))
+                             .block.records[AnimSlotOf(kAnimTile)]
+                             .frameOffsets[0]),
+                     -8);
+            messages.messages.clear();
             break;
     }
     QCOMPARE(int(editor->Animation().editRecord.frameOffsets[0]), stored);
@@ -504,6 +514,55 @@ void EditorAnimationTest::previewWithDelayZeroNeverTicks() {
     Click(editor->pAnim);
     QVERIFY(editor->AnimTimer->isActive());
     QCOMPARE(editor->AnimTimer->interval(), 100);
+}
+
+// ---- sAnim ----
+
+// The first patch of a block rebuilds VERDATA.MUL, and the tile's row turns yellow at
+// once; the next patch of that block goes into the new copy in place and keeps the
+// first; a record of no frames patches nothing.
+void EditorAnimationTest::patching() {
+    LoadAll();
+    const auto isYellow = [this](int row) {
+        const QRect cell = form->StringGrid1->visualRect(form->TileList().index(row, 0));
+        return form->StringGrid1->viewport()->grab(cell).toImage().pixel(cell.width() - 2, cell.height() - 2) ==
+               qRgb(255, 255, 0);
+    };
+    const RecordedMessage completed{RecordedMessage::Kind::Box, "patch completed succesfully", "SUCCES"};
+    const Bytes before = ReadFileBytes("VERDATA.MUL");
+    QVERIFY(!isYellow(kPlainTile));
+
+    SelectAndPress(kPlainTile, editor->nAnim);
+    Type(editor->animcount, "2");
+    QTest::keyClick(editor->animcount, Qt::Key_Return);
+    Type(editor->p[1], "1");
+    QTest::keyClick(editor->p[1], Qt::Key_Return);
+    Click(editor->sAnim);
+    QCOMPARE(messages.messages, std::vector<RecordedMessage>{completed});
+    const Bytes rebuilt = ReadFileBytes("VERDATA.MUL");
+    QCOMPARE(rebuilt.size(), before.size() + 568);
+    QCOMPARE(image::EntriesOf(rebuilt)->back(),
+             (VerdataEntry{kFileIdAnim, 0, static_cast<std::uint32_t>(before.size() + 20), 548, 1}));
+    QVERIFY(isYellow(kPlainTile));
+    QVERIFY(editor->lAnim->isEnabled() && editor->sAnim->isEnabled());
+    QVERIFY(!std::filesystem::exists("mirtoc.dat"));
+
+    messages.messages.clear();
+    SelectAndPress(kOtherTile, editor->nAnim);
+    Click(editor->sAnim);
+    QCOMPARE(messages.messages, std::vector<RecordedMessage>{completed});
+    QCOMPARE(ReadFileBytes("VERDATA.MUL").size(), rebuilt.size());
+    SelectAndPress(kPlainTile, editor->lAnim);
+    QCOMPARE(editor->animcount->text(), QString("2"));
+    QCOMPARE(editor->p[1]->text(), QString("1"));
+
+    messages.messages.clear();
+    const Bytes patched = ReadFileBytes("VERDATA.MUL");
+    SelectAndPress(kDroppedTile, editor->lAnim);
+    QCOMPARE(editor->animcount->text(), QString("0"));
+    Click(editor->sAnim);
+    QVERIFY(messages.messages.empty());
+    QVERIFY(ReadFileBytes("VERDATA.MUL") == patched);
 }
 
 int RunEditorAnimationTests(int argc, char** argv) {

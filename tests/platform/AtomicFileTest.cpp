@@ -40,7 +40,9 @@ TEST(WriteWholeFile, EveryFailureLeavesTheOldFileAndNoTemporary) {
             ops.FailAt(op, 1, true);
 
             const WriteStatus status = WriteWholeFile(dir / "target", kNew, ops);
-            const bool unreached = op == FileOp::CopyPermissions && !existing;  // a new file keeps the umask's bits
+            // A new file keeps the umask's bits; a whole-file write neither reads nor seeks.
+            const bool unreached =
+                (op == FileOp::CopyPermissions && !existing) || op == FileOp::Read || op == FileOp::Seek;
             if (op == FileOp::SyncFolder || unreached) {
                 EXPECT_EQ(status, WriteStatus::Written);
                 EXPECT_EQ(ReadFileBytes(dir / "target"), kNew);

@@ -13,11 +13,11 @@
 
 namespace tess {
 
-enum class FileOp { Open, Write, Flush, Sync, Close, CopyPermissions, Replace, SyncFolder, Count };
+enum class FileOp { Open, Read, Seek, Write, Flush, Sync, Close, CopyPermissions, Replace, SyncFolder, Count };
 
 inline const char* FileOpName(FileOp op) {
     constexpr std::array<const char*, static_cast<int>(FileOp::Count)> names{
-        "Open", "Write", "Flush", "Sync", "Close", "CopyPermissions", "Replace", "SyncFolder"};
+        "Open", "Read", "Seek", "Write", "Flush", "Sync", "Close", "CopyPermissions", "Replace", "SyncFolder"};
     return names[static_cast<std::size_t>(op)];
 }
 
@@ -37,6 +37,12 @@ public:
 
     std::FILE* Open(const std::string& path, const char* mode) override {
         return Fails(FileOp::Open) ? nullptr : FileOps::Open(path, mode);
+    }
+    bool Read(std::FILE* f, void* data, std::size_t size) override {
+        return !Fails(FileOp::Read) && FileOps::Read(f, data, size);
+    }
+    bool Seek(std::FILE* f, std::int64_t offset, int origin) override {
+        return !Fails(FileOp::Seek) && FileOps::Seek(f, offset, origin);
     }
     bool Write(std::FILE* f, const void* data, std::size_t size) override {
         return !Fails(FileOp::Write) && FileOps::Write(f, data, size);

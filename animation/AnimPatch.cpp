@@ -1,0 +1,234 @@
+#include "animation/AnimPatch.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "animation/AnimSection.h"
+#include "datafiles/ProgramState.h"
+#include "patching/VerdataRebuild.h"
+#include "platform/FileHandle.h"
+#include "platform/FileLock.h"
+#include "platform/FileOps.h"
+#include "platform/LittleEndian.h"
+#include "platform/Messages.h"
+
+namespace tess {
+
+namespace {
+
+constexpr const char* kCannotCreate = "cannot create file";
+constexpr const char* kNotFound = "VERDATA.MUL not found";
+constexpr const char* kCompleted = "patch completed succesfully";
+constexpr const char* kInUse = "VERDATA.MUL is in use by another application; the animation was not patched";
+constexpr const char* kWriteFailed = "writing VERDATA.MUL failed; the animation may not have been saved";
+constexpr const char* kCannotOpenForWriting = "cannot open VERDATA.MUL for writing; the animation was not patched";
+constexpr const char* kCannotReadAnimData = "cannot read animdata.mul; VERDATA.MUL is unchanged";
+constexpr const char* kCannotWriteStaging = "cannot write mirtoc.dat; VERDATA.MUL is unchanged";
+constexpr const char* kCannotReadStaging = "cannot read mirtoc.dat; VERDATA.MUL is unchanged";
+constexpr const char* kCannotReadIndex = "cannot read VERDATA.MUL; VERDATA.MUL is unchanged";
+constexpr const char* kDamagedIndex =
+    "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged";
+constexpr const char* kCopyOutside =
+    "VERDATA.MUL is damaged: the animation entry of this block points outside the file; VERDATA.MUL is unchanged";
+
+constexpr std::int64_t kCountSize = 4;
+
+std::optional<std::int64_t> SizeThrough(std::FILE* f, FileOps& ops) {
+    if (!ops.Seek(f, 0, SEEK_END)) return std::nullopt;
+    return TellFile(f);
+}
+
+// VERDATA.MUL's index as it is on disk: where the data starts, how long the file is,
+// and the last animation entry of one block.
+struct DiskIndex {
+    std::int64_t size = 0;
+    std::int64_t dataStart = 0;
+    std::optional<VerdataEntry> lastOfBlock;
+};
+
+// Reads the count and the entries through `ops`; the message for a failure otherwise.
+const char* ReadDiskIndex(std::FILE* f, std::int32_t block, FileOps& ops, DiskIndex& out) {
+    const std::optional<std::int64_t> size = SizeThrough(f, ops);
+    std::array<std::uint8_t, kCountSize> countBytes{};
+    if (!size || !ops.Seek(f, 0, SEEK_SET)) return kCannotReadIndex;
+    if (*size < kCountSize) return kDamagedIndex;
+    if (!ops.Read(f, countBytes.data(), countBytes.size())) return kCannotReadIndex;
+    const std::int32_t count = LoadI32LE(countBytes.data());
+    // The file's own length bounds the count before anything is allocated.
+    if (count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * count > *size) return kDamagedIndex;
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(kVerdataEntrySize) * static_cast<std::size_t>(count));
+    if (!ops.Read(f, entries.data(), entries.size())) return kCannotReadIndex;
+    out = DiskIndex{*size, kCountSize + std::int64_t{kVerdataEntrySize} * count, std::nullopt};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        const auto bytes = std::span<const std::uint8_t>(entries).subspan(i * kVerdataEntrySize).first<kVerdataEntrySize>();
+        const VerdataEntry e = VerdataEntry::FromBytes(bytes);
+        if (e.fileId == kFileIdAnim && e.blockId == static_cast<std::uint32_t>(block)) out.lastOfBlock = e;
+    }
+    return nullptr;
+}
+
+std::uint32_t BlockIdOf(const ProgramState& state) { return static_cast<std::uint32_t>(AnimBlockOf(state.SelectedTile)); }
+
+std::int64_t SlotStart(const ProgramState& state) {
+    return static_cast<std::int64_t>(kAnimBlockHeaderSize + kAnimRecordSize * AnimSlotOf(state.SelectedTile));
+}
+
+// The read handle back on VERDATA.MUL after the in-place way, whatever it did.
+void ReopenReadHandle(ProgramState& state) {
+    if (!state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb")) state.messages->Error(kNotFound);
+}
+
+// Writes `slot` at `at` of the open VERDATA.MUL as one write, then flushes and syncs it.
+// The stream is closed in every case; the message for a failure, nothing on success.
+const char* WriteSlot(std::FILE* verdata, std::int64_t at, const std::array<std::uint8_t, kAnimRecordSize>& slot,
+                      FileOps& ops) {
+    const bool written = ops.Seek(verdata, at, SEEK_SET) && ops.Write(verdata, slot.data(), slot.size()) &&
+                         ops.Flush(verdata) && ops.Sync(verdata);
+    const bool closed = ops.Close(verdata);
+    return written && closed ? nullptr : kWriteFailed;
+}
+
+// Slot s of the copy lies in the file's data, and the copy is a whole block.
+bool CopyInsideFile(const VerdataEntry& entry, std::int64_t dataStart, std::int64_t size) {
+    return entry.offset >= dataStart && entry.length >= kAnimBlockSize &&
+           std::int64_t{entry.offset} + static_cast<std::int64_t>(kAnimBlockSize) <= size;
+}
+
+}  // namespace
+
+bool WriteAnimStaging(ProgramState& state, const AnimRecord& record, std::FILE* staging, FileOps& ops) {
+    std::array<std::uint8_t, kAnimBlockSize> block{};
+    std::FILE* animData = state.Files.AnimData.get();
+    const std::int64_t start = static_cast<std::int64_t>(kAnimBlockSize) * AnimBlockOf(state.SelectedTile);
+    const std::optional<std::int64_t> size = animData == nullptr ? std::nullopt : SizeThrough(animData, ops);
+    bool read = size.has_value();
+    // A block beyond the end of animdata.mul animates nothing: it stays all zeros.
+    if (read && start + static_cast<std::int64_t>(kAnimBlockSize) <= *size)
+        read = ops.Seek(animData, start, SEEK_SET) && ops.Read(animData, block.data(), block.size());
+    if (!read) {
+        ops.Close(staging);
+        state.messages->Error(kCannotReadAnimData);
+        return false;
+    }
+    const auto bytes = record.ToBytes();
+    std::copy(bytes.begin(), bytes.end(), block.begin() + SlotStart(state));
+    const bool written = ops.Write(staging, block.data(), block.size());
+    if (!ops.Close(staging) || !written) {
+        state.messages->Error(kCannotWriteStaging);
+        return false;
+    }
+    return true;
+}
+
+AnimPatchResult PatchAnimInPlace(ProgramState& state, const VerdataEntry& entry, std::FILE* staging, FileOps& ops) {
+    std::array<std::uint8_t, kAnimBlockSize> staged{};
+    if (!ops.Seek(staging, 0, SEEK_SET) || !ops.Read(staging, staged.data(), staged.size())) {
+        state.messages->Error(kCannotReadStaging);
+        return AnimPatchResult::Failed;
+    }
+    std::array<std::uint8_t, kAnimRecordSize> slot{};
+    std::copy_n(staged.begin() + SlotStart(state), slot.size(), slot.begin());
+
+    // Our own handle goes first, so that only other programs count as holding the file.
+    state.Files.Verdata.Close();
+    const auto refuse = [&state](const char* text) {
+        state.messages->Error(text);
+        ReopenReadHandle(state);
+        return AnimPatchResult::Failed;
+    };
+    if (ops.IsInUseByAnotherProcess(ResolveLinks(state.Files.VerdataPath))) return refuse(kInUse);
+    std::FILE* verdata = ops.Open(state.Files.VerdataPath, "r+b");
+    if (verdata == nullptr) return refuse(kCannotOpenForWriting);
+
+    // The bounds come from the very file that is written.
+    DiskIndex index;
+    if (const char* error = ReadDiskIndex(verdata, static_cast<std::int32_t>(entry.blockId), ops, index)) {
+        ops.Close(verdata);
+        return refuse(error);
+    }
+    if (!CopyInsideFile(entry, index.dataStart, index.size)) {
+        ops.Close(verdata);
+        return refuse(kCopyOutside);
+    }
+    if (const char* error = WriteSlot(verdata, std::int64_t{entry.offset} + SlotStart(state), slot, ops)) {
+        return refuse(error);
+    }
+    state.messages->MessageBox(kCompleted, kSuccessCaption);
+    // The index is as it was: no entry and no offset has changed.
+    ReopenReadHandle(state);
+    return AnimPatchResult::Patched;
+}
+
+AnimPatchResult AppendAnimPatch(ProgramState& state, FileOps& ops, const std::function<void(std::int32_t)>& mark) {
+    switch (RebuildVerdata(state, RebuildRequest{kFileIdAnim, BlockIdOf(state)}, ops, mark)) {
+        case RebuildOutcome::Replaced: return AnimPatchResult::Patched;
+        case RebuildOutcome::LeftInTmp: return AnimPatchResult::LeftInTmp;
+        case RebuildOutcome::Failed: break;
+    }
+    return AnimPatchResult::Failed;
+}
+
+AnimPatchOutcome PatchAnim(ProgramState& state, AnimationState& anim, FileOps& ops,
+                           const std::function<void(std::int32_t)>& mark) {
+    AnimPatchOutcome outcome;
+    if (!anim.editRecord.HasAnimation() || state.SelectedTile < 0) return outcome;
+    anim.editRecord.reserved64 = 0;
+    anim.editRecord.reserved67 = 0;
+
+    const WriterLock lock = ops.LockWriters({state.Files.VerdataPath});
+    if (!lock.MayWrite()) {
+        state.messages->Error(WriterLockBusyMessage("VERDATA.MUL"));
+        return outcome;
+    }
+    // The art patch commands' source and pending state are theirs: restored on every way out.
+    const std::string artSource = state.PatchSourcePath;
+    const bool artPending = state.PatchPending;
+    const std::string stagingPath = BesideVerdata(state, kStagingFileName);
+    FileHandle staged;  // the staging file, read back
+    bool stagingCreated = false;
+
+    const auto run = [&]() -> AnimPatchOutcome {
+        // Another process may have replaced or patched VERDATA.MUL since it was loaded:
+        // the way and the offset come from the file as it is now.
+        if (!state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb")) {
+            state.messages->Error(kNotFound);
+            return {};
+        }
+        DiskIndex index;
+        if (const char* error = ReadDiskIndex(state.Files.Verdata.get(), AnimBlockOf(state.SelectedTile), ops, index)) {
+            state.messages->Error(error);
+            return {};
+        }
+        std::FILE* staging = ops.Open(stagingPath, "wb");
+        if (staging == nullptr) {
+            state.messages->Error(kCannotCreate);
+            return {};
+        }
+        stagingCreated = true;
+        state.PatchSourcePath = stagingPath;
+        if (!WriteAnimStaging(state, anim.editRecord, staging, ops)) return {};
+        staged = FileHandle(ops.Open(stagingPath, "rb"));
+        if (!staged) {
+            state.messages->Error(kCannotCreate);
+            return {};
+        }
+        if (index.lastOfBlock) return {AnimPatchWay::InPlace, PatchAnimInPlace(state, *index.lastOfBlock, staged.get(), ops)};
+        return {AnimPatchWay::Rebuild, AppendAnimPatch(state, ops, mark)};
+    };
+    outcome = run();
+
+    if (staged) ops.Close(staged.Release());
+    if (stagingCreated) ops.Remove(stagingPath);
+    state.PatchSourcePath = artSource;
+    state.PatchPending = artPending;
+    // Whatever happened, and whoever wrote VERDATA.MUL meanwhile: the table and the
+    // list follow the files as they are now.
+    RefreshAnimationSection(state, anim);
+    return outcome;
+}
+
+}  // namespace tess
