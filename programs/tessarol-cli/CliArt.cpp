@@ -360,6 +360,8 @@ int RunArt(Args args) {
     return UsageError("unknown art command '" + what + "'");
 }
 
+std::optional<std::vector<std::uint8_t>> PngFileBytes(const Bitmap& picture) { return PictureFileBytes(picture, Format::Png); }
+
 bool SavePictureFile(const Bitmap& picture, const std::string& path, Messages& said) {
     const Format format = ExtensionOf(path) == ".png" ? Format::Png : Format::Bmp;
     return SavePicture(picture, path, format, said, [](const std::string& to, std::span<const std::uint8_t> bytes) {

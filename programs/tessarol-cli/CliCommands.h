@@ -2,9 +2,12 @@
 // The commands of tessarol-cli. Each takes the arguments after its own name and
 // returns the exit code (CliSupport.h).
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tess {
 class Bitmap;
@@ -24,6 +27,9 @@ int RunAnim(Args args);
 // Writes a picture as a whole file, PNG for a path ending in .png and BMP otherwise;
 // false when it was not written (`said` hears why; the file at the path is as it was).
 bool SavePictureFile(const Bitmap& picture, const std::string& path, Messages& said);
+
+// The bytes of a PNG file of the picture; nothing when it could not be encoded.
+std::optional<std::vector<std::uint8_t>> PngFileBytes(const Bitmap& picture);
 
 void PrintUsage(std::FILE* out);
 // Reports what is wrong with the command line, prints the usage to standard error; kUsage.
