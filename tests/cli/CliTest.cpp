@@ -251,6 +251,33 @@ TEST_F(CliTest, ExportAllWritesEveryTileWithAPicture) {
     EXPECT_FALSE(FileExists(scratch_ / "all/04100.bmp"));
 }
 
+// Spread over several workers, the export writes the same files, byte for byte, and
+// says the same as on one core.
+TEST_F(CliTest, ExportAllOnSeveralCoresWritesWhatOneCoreWrites) {
+    const CliResult one = Cli({"art", "export", "all", scratch_ / "one", "--format", "png", "--jobs", "1"});
+    const CliResult three = Cli({"art", "export", "all", scratch_ / "three", "--format", "png", "--jobs", "3"});
+    ASSERT_EQ(one.code, 0) << one.err;
+    ASSERT_EQ(three.code, 0) << three.err;
+    EXPECT_EQ(three.out, one.out);
+    EXPECT_EQ(three.err, one.err);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_ / "one")) names.push_back(entry.path().filename().string());
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(scratch_ / "three")) others.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(others.begin(), others.end());
+    ASSERT_EQ(others, names);
+    int differing = 0;
+    for (const std::string& name : names)
+        differing += ReadFileBytes(scratch_ / ("one/" + name)) != ReadFileBytes(scratch_ / ("three/" + name));
+    EXPECT_EQ(differing, 0);
+
+    const CliResult zero = Cli({"art", "export", "all", scratch_ / "none", "--jobs", "0"});
+    EXPECT_EQ(zero.code, 2);
+    EXPECT_EQ(zero.err.substr(0, zero.err.find('\n')), "tessarol-cli: --jobs takes a number of cores from 1 to 256");
+    EXPECT_EQ(Cli({"art", "export", "5", scratch_ / "x.bmp", "--jobs", "2"}).code, 2);
+}
+
 TEST_F(CliTest, PatchedBitmapIsWhatVerdataThenShows) {
     const std::string set = CopyOfSet();
     ASSERT_EQ(CliIn(set, {"art", "export", "10753", scratch_ / "potion.bmp", "--from", "art"}).code, 0);
