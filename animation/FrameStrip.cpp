@@ -38,10 +38,12 @@ void DrawImage(Bitmap& target, const Bitmap& image, int left, int top) {
     }
 }
 
-}  // namespace
-
-std::vector<Bitmap> DrawFrameImages(ProgramState& state, const AnimRecord& record, std::int32_t selectedTile,
-                                    const std::function<bool(std::int32_t)>& isPatched) {
+// Shows each shown frame's tile as the strip picks its source (a patched tile from
+// VERDATA.MUL, others from ART.MUL) and keeps what `take` makes of it; a frame whose
+// tile lies outside 0..16383 is a blank 60 x 100 image.
+template <typename Take>
+std::vector<Bitmap> ShowFrames(ProgramState& state, const AnimRecord& record, std::int32_t selectedTile,
+                               const std::function<bool(std::int32_t)>& isPatched, bool toFrame, Take take) {
     std::vector<Bitmap> images;
     const int shown = FramesShown(record);
     images.reserve(static_cast<std::size_t>(shown));
@@ -58,13 +60,30 @@ std::vector<Bitmap> DrawFrameImages(ProgramState& state, const AnimRecord& recor
             continue;
         }
         const auto t = static_cast<std::int32_t>(tile);
-        state.DrawToFrameBitmap = true;
-        if (isPatched && isPatched(t)) ShowPatchedTilePicture(state, patchedEntry(t));
-        else ShowTilePicture(state, t, PictureSource::Art);
+        state.DrawToFrameBitmap = toFrame;
+        const PictureOutcome outcome =
+            isPatched && isPatched(t) ? ShowPatchedTilePicture(state, patchedEntry(t)) : ShowTilePicture(state, t, PictureSource::Art);
         state.DrawToFrameBitmap = false;
-        images.push_back(FrameImageOf(state.FrameBitmap));
+        images.push_back(take(outcome));
     }
     return images;
+}
+
+}  // namespace
+
+std::vector<Bitmap> DrawFrameImages(ProgramState& state, const AnimRecord& record, std::int32_t selectedTile,
+                                    const std::function<bool(std::int32_t)>& isPatched) {
+    return ShowFrames(state, record, selectedTile, isPatched, true,
+                      [&state](const PictureOutcome&) { return FrameImageOf(state.FrameBitmap); });
+}
+
+std::vector<Bitmap> DrawFramePictures(ProgramState& state, const AnimRecord& record, std::int32_t selectedTile,
+                                      const std::function<bool(std::int32_t)>& isPatched) {
+    return ShowFrames(state, record, selectedTile, isPatched, false, [&state](const PictureOutcome& outcome) {
+        const Bitmap& picture = state.Picture;
+        const bool none = outcome.kind != PictureOutcome::Kind::Shown || picture.IsEmpty() || picture.IsBlankSize();
+        return none ? BlankFrameImage() : picture;
+    });
 }
 
 Bitmap ComposeStrip(const std::vector<Bitmap>& images, int stripOffset) {

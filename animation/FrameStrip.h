@@ -24,6 +24,12 @@ inline constexpr int kStripCells = 8;
 std::vector<Bitmap> DrawFrameImages(ProgramState& state, const AnimRecord& record, std::int32_t selectedTile,
                                     const std::function<bool(std::int32_t)>& isPatched);
 
+// The same frames at their pictures' own sizes, decoded as the selection shows a
+// picture (not in frame mode); a frame without a picture (none, or one that failed
+// its bounds or its decoding) is a blank 60 x 100 image.
+std::vector<Bitmap> DrawFramePictures(ProgramState& state, const AnimRecord& record, std::int32_t selectedTile,
+                                      const std::function<bool(std::int32_t)>& isPatched);
+
 // The 600 x 150 white strip picture, image i at (5 + 70*(i - stripOffset), 3) for the
 // (up to eight) images from stripOffset on (stripOffset is 0 when there are eight or fewer).
 Bitmap ComposeStrip(const std::vector<Bitmap>& images, int stripOffset);

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgif-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils
 )

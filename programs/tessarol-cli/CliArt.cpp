@@ -5,15 +5,18 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "artexchange/ArtEncoder.h"
@@ -113,7 +116,7 @@ std::optional<std::vector<std::uint8_t>> PictureFileBytes(const Bitmap& picture,
     if (format == Format::Bmp) return BmpFileBytes(picture);
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !ToQImage(picture).save(&buffer, "PNG")) return std::nullopt;
+    if (!buffer.open(QIODevice::WriteOnly) || !ToQImage(picture).save(&buffer, "PNG", 80)) return std::nullopt;
     return std::vector<std::uint8_t>(png.begin(), png.end());
 }
 
@@ -203,7 +206,87 @@ int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
     return kOk;
 }
 
-int ExportAll(const std::string& dir, const ExportOptions& o) {
+constexpr int kMaxExportJobs = 256;
+
+// Tiles are handed to the workers in runs of this many, taken in turn from one counter.
+constexpr std::int32_t kExportRun = 64;
+
+// What the workers of one export share: the next run of tiles, the counts, the
+// progress line and the first failure. Everything else is each worker's own.
+class ExportWork {
+public:
+    explicit ExportWork(int total) : progress_("exporting", total) {}
+
+    // The first tile of the next run; kTileRowCount when none is left or a worker failed.
+    std::int32_t NextRun() {
+        if (stopped_.load()) return kTileRowCount;
+        return std::min(next_.fetch_add(kExportRun), kTileRowCount);
+    }
+    void Done(int tiles) {
+        const int done = done_ += tiles;
+        const std::lock_guard lock(mutex_);
+        if (done > shown_) progress_.Step(shown_ = done);
+    }
+    void Add(int written, int without) {
+        const std::lock_guard lock(mutex_);
+        written_ += written;
+        without_ += without;
+    }
+    // Stops every worker; the first failure's message is the one reported.
+    void Fail(const std::string& message) {
+        const std::lock_guard lock(mutex_);
+        if (!stopped_.exchange(true)) failure_ = message;
+    }
+    bool Failed() const { return stopped_.load(); }
+    const std::string& Failure() const { return failure_; }
+    int Written() const { return written_; }
+    int Without() const { return without_; }
+    void FinishProgress() { progress_.Finish(); }
+
+private:
+    std::atomic<std::int32_t> next_{0};
+    std::atomic<int> done_{0};
+    std::atomic<bool> stopped_{false};
+    std::mutex mutex_;
+    Progress progress_;
+    int shown_ = 0;
+    int written_ = 0, without_ = 0;
+    std::string failure_;
+};
+
+// One worker of an export: takes runs of tiles until none is left, on the session's
+// own file handles, and writes its files in batches of its own. After a failure the
+// files it had written whole stay in place.
+void ExportRuns(Session& s, const std::filesystem::path& folder, const ExportOptions& o, Format format, ExportWork& work) {
+    int written = 0, without = 0;
+    FileBatch batch;
+    const WriteFn add = [&](const std::string& path, std::span<const std::uint8_t> bytes) { return batch.Add(path, bytes); };
+    HeldMessage failure;
+    bool failed = false;
+    for (std::int32_t first = work.NextRun(); first < kTileRowCount && !failed; first = work.NextRun()) {
+        const std::int32_t end = std::min(first + kExportRun, kTileRowCount);
+        for (std::int32_t n = first; n < end && !failed; ++n) {
+            if (ShowForExport(s, n, o.from) != Shown::Picture) {
+                ++without;
+                continue;
+            }
+            char name[16];
+            std::snprintf(name, sizeof name, "%05d.%s", static_cast<int>(n), format == Format::Png ? "png" : "bmp");
+            failed = !SavePicture(s.state.Picture, (folder / name).string(), format, failure, add) ||
+                     (batch.Size() == kExportBatch && !CommitExports(batch, written, failure));
+        }
+        work.Done(static_cast<int>(end - first));
+    }
+    if (failed) {
+        work.Fail(failure.text);
+        CommitExports(batch, written, failure);  // the files before it are whole: keep them
+    } else if (!CommitExports(batch, written, failure)) {
+        work.Fail(failure.text);
+    }
+    work.Add(written, without);
+}
+
+int ExportAll(const std::string& dir, const ExportOptions& o, int jobs) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -212,48 +295,52 @@ int ExportAll(const std::string& dir, const ExportOptions& o) {
     }
     Session s;
     if (!s.Load()) return kFailed;
+    s.messages.quiet = true;  // a message of one tile counts it as without a picture
     const Format format = o.format.value_or(Format::Bmp);
     const std::filesystem::path folder(dir);
-    s.messages.quiet = true;  // a message of one tile counts it as without a picture
-    int written = 0, without = 0;
-    FileBatch batch;
-    const WriteFn add = [&](const std::string& path, std::span<const std::uint8_t> bytes) { return batch.Add(path, bytes); };
-    HeldMessage failure;
-    Progress progress("exporting", kTileRowCount);
-    const auto stop = [&] {
-        progress.Finish();
-        Report(failure.text + " (" + std::to_string(written) + " written before it)");
-        return kFailed;
-    };
-    for (std::int32_t n = 0; n < kTileRowCount; ++n) {
-        progress.Step(n + 1);
-        if (ShowForExport(s, n, o.from) != Shown::Picture) {
-            ++without;
-            continue;
+    ExportWork work(kTileRowCount);
+    // Each further worker opens the data set again: its own handles, its own state.
+    std::vector<std::thread> workers;
+    // A thread that cannot be started leaves its share to the others.
+    try {
+        for (int k = 1; k < jobs; ++k) {
+            workers.emplace_back([&] {
+                Session own;
+                own.messages.quiet = true;
+                if (own.Load()) ExportRuns(own, folder, o, format, work);
+                else work.Fail("the data set could not be opened again for another core");
+            });
         }
-        char name[16];
-        std::snprintf(name, sizeof name, "%05d.%s", static_cast<int>(n), format == Format::Png ? "png" : "bmp");
-        if (!SavePicture(s.state.Picture, (folder / name).string(), format, failure, add)) {
-            CommitExports(batch, written, failure);  // the files before it are whole: keep them
-            return stop();
-        }
-        if (batch.Size() == kExportBatch && !CommitExports(batch, written, failure)) return stop();
+    } catch (const std::system_error&) {
     }
-    if (!CommitExports(batch, written, failure)) return stop();
-    progress.Finish();
-    std::fprintf(stderr, "%d written, %d without a picture\n", written, without);
-    std::printf("%s\n", Json().Add("written", written).Add("withoutPicture", without).Str().c_str());
+    ExportRuns(s, folder, o, format, work);
+    for (std::thread& w : workers) w.join();
+    work.FinishProgress();
+    if (work.Failed()) {
+        Report(work.Failure() + " (" + std::to_string(work.Written()) + " written before it)");
+        return kFailed;
+    }
+    std::fprintf(stderr, "%d written, %d without a picture\n", work.Written(), work.Without());
+    std::printf("%s\n", Json().Add("written", work.Written()).Add("withoutPicture", work.Without()).Str().c_str());
     return kOk;
 }
 
 int RunExport(Args args) {
-    const Parsed p = ParseArgs(args, {"from", "format"});
+    const Parsed p = ParseArgs(args, {"from", "format", "jobs"});
     if (!p.error.empty()) return UsageError(p.error);
     if (p.positional.size() != 2) return UsageError("art export takes N (or all) and an output");
     std::string error;
     const auto options = ReadExportOptions(p, error);
     if (!options) return UsageError(error);
-    if (p.positional[0] == "all") return ExportAll(p.positional[1], *options);
+    const bool all = p.positional[0] == "all";
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (const auto j = p.options.find("jobs"); j != p.options.end()) {
+        const auto n = ParseInteger(j->second);
+        if (!all) return UsageError("--jobs is for art export all");
+        if (!n || *n < 1 || *n > kMaxExportJobs) return UsageError("--jobs takes a number of cores from 1 to " + std::to_string(kMaxExportJobs));
+        jobs = *n;
+    }
+    if (all) return ExportAll(p.positional[1], *options, jobs);
     const auto n = ParseRow(p.positional[0]);
     if (!n) return UsageError("'" + p.positional[0] + "' is not a tile number from 0 to 16384");
     return ExportOne(*n, p.positional[1], *options);
@@ -352,6 +439,8 @@ int RunArt(Args args) {
     if (what == "patch") return RunPatch(args.subspan(1));
     return UsageError("unknown art command '" + what + "'");
 }
+
+std::optional<std::vector<std::uint8_t>> PngFileBytes(const Bitmap& picture) { return PictureFileBytes(picture, Format::Png); }
 
 bool SavePictureFile(const Bitmap& picture, const std::string& path, Messages& said) {
     const Format format = ExtensionOf(path) == ".png" ? Format::Png : Format::Bmp;

@@ -1,7 +1,11 @@
 // tessarol-cli anim on the demo data set, made once for the suite.
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +88,9 @@ TEST_F(AnimCliTest, RefusesTilesWithoutARecordAndAnUnloadableSection) {
         {{"anim", "5", "strip"}, 2, "tessarol-cli: anim N strip takes"},
         {{"anim", "5", "strip", "o.bmp", "--first", "-1"}, 2, "tessarol-cli: --first takes"},
         {{"anim", "5", "--unset", "count=2"}, 2, "tessarol-cli: unknown anim form"},
+        {{"anim", "0", "export", "none.gif"}, 1, "tessarol-cli: tile 0 has no animation: its record's frame count is 0"},
+        {{"anim", "16201", "export", "w.bmp"}, 2, "tessarol-cli: anim N export writes OUT.gif, OUT.png or a folder"},
+        {{"anim", "16201", "export", "w.gif", "--all"}, 2, "tessarol-cli: anim N export takes an output"},
     };
     for (const Case& c : cases) {
         const CliResult r = Cli(c.args);
@@ -91,6 +98,7 @@ TEST_F(AnimCliTest, RefusesTilesWithoutARecordAndAnUnloadableSection) {
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args[1];
         EXPECT_EQ(r.out, "") << c.args[1];
     }
+    EXPECT_FALSE(FileExists(set_->Folder() + "none.gif"));
 
     // A fileloc.cfg of four lines: the main load works, the animation section does not.
     const std::string dir = scratch_ / "four";
@@ -273,6 +281,134 @@ TEST_F(AnimSetCliTest, HeldVerdataIsReportedTruthfully) {
     EXPECT_FALSE(FileExists(set + "/mirtoc.dat"));
 }
 #endif
+
+// The 5-5-5 pixel of an 8-bit colour whose channels widen 5-bit values.
+std::uint16_t Pixel15(int r, int g, int b) { return static_cast<std::uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3); }
+
+// A frame's pixels as 5-5-5 values, transparent ones as the blank white.
+std::vector<std::uint16_t> GifFramePixels(const GifFileType* gif, int frame, int transparent) {
+    const SavedImage& image = gif->SavedImages[frame];
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    std::vector<std::uint16_t> pixels;
+    for (int i = 0; i < image.ImageDesc.Width * image.ImageDesc.Height; ++i) {
+        const int index = image.RasterBits[i];
+        const GifColorType c = map->Colors[index];
+        pixels.push_back(index == transparent ? std::uint16_t{0x7FFF} : Pixel15(c.Red, c.Green, c.Blue));
+    }
+    return pixels;
+}
+
+std::vector<std::uint16_t> PngPixels(const QImage& image, int left, int top, int width, int height) {
+    std::vector<std::uint16_t> pixels;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const QRgb c = image.pixel(x, y);
+            pixels.push_back(Pixel15(qRed(c), qGreen(c), qBlue(c)));
+        }
+    return pixels;
+}
+
+// The top-left 60 x 100 pixels of a tile's picture on white: the strip's image of it.
+std::vector<std::uint16_t> FrameImage(const Bmp16& picture) {
+    std::vector<std::uint16_t> pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 60; ++x)
+            pixels.push_back(x < picture.width && y < picture.height
+                                 ? picture.pixels[static_cast<std::size_t>(y * picture.width + x)]
+                                 : std::uint16_t{0x7FFF});
+    return pixels;
+}
+
+TEST_F(AnimCliTest, ExportedGifPlaysTheFramesForTheRecordsDelayAndLoops) {
+    using namespace sample;
+    struct Case {
+        std::int32_t tile;
+        int frames, delay;  // hundredths of a second
+        std::int32_t firstFrame;
+    };
+    for (const Case& c : {Case{kWindmillTile, 12, 10, kWindmillTile}, Case{kPendulumTile, 6, 20, kPendulumFirstFrame}}) {
+        SCOPED_TRACE(c.tile);
+        const std::string out = scratch_ / "anim.gif";
+        const CliResult r = Cli({"anim", std::to_string(c.tile), "export", out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(out.c_str(), &error);
+        ASSERT_NE(gif, nullptr);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        EXPECT_EQ(gif->SWidth, 60);
+        EXPECT_EQ(gif->SHeight, 100);
+        ASSERT_EQ(gif->ImageCount, c.frames);
+        GraphicsControlBlock first{};
+        for (int k = 0; k < gif->ImageCount; ++k) {
+            GraphicsControlBlock control{};
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
+            EXPECT_EQ(control.DelayTime, c.delay) << k;
+            EXPECT_EQ(control.DisposalMode, DISPOSE_BACKGROUND) << k;
+            if (k == 0) first = control;
+        }
+        ASSERT_NE(first.TransparentColor, NO_TRANSPARENT_COLOR);
+        // The loop: the application block, then a sub-block of 1 and a loop count of 0 (for ever).
+        const SavedImage& image0 = gif->SavedImages[0];
+        bool loops = false;
+        for (int e = 0; e + 1 < image0.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& app = image0.ExtensionBlocks[e];
+            const ExtensionBlock& sub = image0.ExtensionBlocks[e + 1];
+            loops |= app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
+                     std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && sub.ByteCount == 3 && sub.Bytes[0] == 1 &&
+                     sub.Bytes[1] == 0 && sub.Bytes[2] == 0;
+        }
+        EXPECT_TRUE(loops);
+        // The first frame is the strip's first image, its white transparent.
+        ASSERT_EQ(Cli({"art", "export", std::to_string(c.firstFrame), scratch_ / "first.bmp", "--from", "art"}).code, 0);
+        const std::vector<std::uint16_t> expected = FrameImage(ReadBmp(scratch_ / "first.bmp"));
+        const std::vector<std::uint16_t> pixels = GifFramePixels(gif, 0, first.TransparentColor);
+        EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0x7FFF), 0);
+        EXPECT_EQ(pixels, expected);
+        DGifCloseFile(gif, &error);
+    }
+}
+
+TEST_F(AnimCliTest, ExportedSheetAndFolderHoldTheFramesSideBySideOrOneAFile) {
+    const std::int32_t windmill = sample::kWindmillTile;
+    std::vector<std::vector<std::uint16_t>> frames;
+    for (int k = 0; k < 12; ++k) {
+        ASSERT_EQ(Cli({"art", "export", std::to_string(windmill + k), scratch_ / "f.bmp", "--from", "art"}).code, 0);
+        frames.push_back(FrameImage(ReadBmp(scratch_ / "f.bmp")));
+    }
+    const CliResult sheet = Cli({"anim", std::to_string(windmill), "export", scratch_ / "sheet.png"});
+    ASSERT_EQ(sheet.code, 0) << sheet.err;
+    EXPECT_EQ(sheet.out, "{\"tile\":16201,\"file\":\"" + scratch_ / "sheet.png" +
+                             "\",\"form\":\"sheet\",\"frames\":12,\"delay\":1,\"width\":720,\"height\":100}\n");
+    const QImage image(QString::fromStdString(scratch_ / "sheet.png"));
+    ASSERT_EQ(image.size(), QSize(720, 100));
+    EXPECT_EQ(PngPixels(image, 5 * 60, 0, 60, 100), frames[5]);
+
+    // --full: the pictures at their own sizes (the windmill's are 120 x 120), top-aligned.
+    ASSERT_EQ(Cli({"anim", std::to_string(windmill), "export", scratch_ / "full.png", "--full"}).code, 0);
+    ASSERT_EQ(Cli({"art", "export", std::to_string(windmill + 1), scratch_ / "f1.bmp", "--from", "art"}).code, 0);
+    const Bmp16 second = ReadBmp(scratch_ / "f1.bmp");
+    const QImage full(QString::fromStdString(scratch_ / "full.png"));
+    ASSERT_EQ(full.size(), QSize(12 * second.width, second.height));
+    EXPECT_EQ(PngPixels(full, second.width, 0, second.width, second.height), second.pixels);
+
+    // A name without extension, or an existing folder whatever its name: one PNG a frame.
+    const std::string existing = scratch_ / "frames.gif";
+    std::filesystem::create_directory(existing);
+    for (const std::string& folder : {scratch_ / "frames", existing}) {
+        SCOPED_TRACE(folder);
+        const CliResult r = Cli({"anim", std::to_string(windmill), "export", folder});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("\"form\":\"folder\",\"frames\":12"), std::string::npos) << r.out;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 12);
+        for (const int k : {0, 11}) {
+            char name[24];
+            std::snprintf(name, sizeof name, "/frame-%02d.png", k);
+            const QImage frame(QString::fromStdString(folder + name));
+            ASSERT_EQ(frame.size(), QSize(60, 100)) << name;
+            EXPECT_EQ(PngPixels(frame, 0, 0, 60, 100), frames[static_cast<std::size_t>(k)]) << name;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace tess

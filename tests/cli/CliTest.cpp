@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +183,134 @@ TEST_F(CliTest, TileSetStoresNamesInTheCodePage) {
     EXPECT_TRUE(ReadFileBytes(tiledata) == bytes);
 }
 
+// tile find ARGS...
+std::vector<std::string> FindArgs(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tile", "find"});
+    return args;
+}
+
+struct Found {
+    std::int64_t tile = 0;
+    std::string name;
+    std::uint32_t flags = 0;
+};
+
+// The lines {"tile":N,"name":"...","flags":F}, in the order printed.
+std::vector<Found> ParseLines(const std::string& out) {
+    std::vector<Found> found;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        at = end == std::string::npos ? out.size() : end + 1;
+        const std::size_t name = line.find(",\"name\":\""), flags = line.rfind("\",\"flags\":");
+        if (!line.starts_with("{\"tile\":") || name == std::string::npos || flags == std::string::npos || !line.ends_with("}")) {
+            ADD_FAILURE() << "not a find line: " << line;
+            return found;
+        }
+        found.push_back({std::stoll(line.substr(8, name - 8)), line.substr(name + 9, flags - name - 9),
+                         static_cast<std::uint32_t>(std::stoull(line.substr(flags + 10)))});
+    }
+    return found;
+}
+
+std::vector<std::int64_t> TilesOf(const std::vector<Found>& found) {
+    std::vector<std::int64_t> tiles;
+    for (const Found& f : found) tiles.push_back(f.tile);
+    return tiles;
+}
+
+constexpr std::uint32_t kAnimationFlag = 1u << 24, kStairsFlags = 3u << 30, kClimbFlag = 1u << 10;
+
+TEST_F(CliTest, FindListsTheTilesThatMeetEveryCriterion) {
+    using namespace sample;
+    std::vector<std::int64_t> patched(kArtPatchedTiles.begin(), kArtPatchedTiles.end());
+    patched.push_back(kTileDataPatchedTile);
+    std::sort(patched.begin(), patched.end());
+    const std::vector<std::int64_t> animated{kTorchTile,    kSpareTorchTile,    kWindmillTile, kBallTile,
+                                             kFlagTile,     kWaterWheelTile,    kPendulumTile};
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::int64_t> tiles;
+    };
+    const Case cases[] = {
+        // Case is folded in the code page: "É" finds "é", and the name comes out as UTF-8.
+        {{"--name", "CAF\xC3\x89"}, {kEightBitName}},
+        {{"--patched"}, patched},
+        {{"--animated"}, animated},
+        {{"--animated", "--name", "torch"}, {kTorchTile, kSpareTorchTile}},
+        {{"--patched", "--flag", "Animation"}, {}},
+        {{"--name", "\xE2\x98\x83"}, {}},  // a character no name in the code page can hold
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        const CliResult r = Cli(FindArgs(c.args));
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(TilesOf(ParseLines(r.out)), c.tiles);
+    }
+    const std::vector<Found> swords = ParseLines(Cli(FindArgs({"--name", "Black IRON longsword"})).out);
+    EXPECT_NE(std::find_if(swords.begin(), swords.end(), [](const Found& f) { return f.tile == kTwentyCharacterName; }),
+              swords.end());
+    for (const Found& f : swords) EXPECT_EQ(f.name, "black iron longsword") << f.tile;
+
+    const CliResult cafe = Cli(FindArgs({"--name", "caf"}));
+    const std::vector<Found> found = ParseLines(cafe.out);
+    ASSERT_FALSE(found.empty());
+    const auto table = std::find_if(found.begin(), found.end(), [](const Found& f) { return f.tile == kEightBitName; });
+    ASSERT_NE(table, found.end());
+    EXPECT_EQ(table->name, "caf\xC3\xA9 table");
+    // The flags are the record's, as `tile N` prints them.
+    const CliResult tile = Cli({"tile", std::to_string(kEightBitName)});
+    EXPECT_NE(tile.out.find("\"flags\":" + std::to_string(table->flags) + ","), std::string::npos) << tile.out;
+}
+
+// Flag names are the check boxes' captions, in any case; "Stairs" names two bits, and
+// a tile with either is listed. Several flags must all be set.
+TEST_F(CliTest, FindMatchesFlagsByTheirCaptions) {
+    const std::vector<Found> animation = ParseLines(Cli(FindArgs({"--flag", "animation"})).out);
+    ASSERT_FALSE(animation.empty());
+    for (const Found& f : animation) EXPECT_NE(f.flags & kAnimationFlag, 0u) << f.tile;
+    EXPECT_EQ(TilesOf(animation), TilesOf(ParseLines(Cli(FindArgs({"--flag", "Animation", "--animated"})).out)));
+
+    const std::vector<Found> stairs = ParseLines(Cli(FindArgs({"--flag", "Stairs", "--flag", "Climb"})).out);
+    bool bit30 = false, bit31 = false;
+    for (const Found& f : stairs) {
+        EXPECT_NE(f.flags & kStairsFlags, 0u) << f.tile;
+        EXPECT_NE(f.flags & kClimbFlag, 0u) << f.tile;
+        bit30 |= (f.flags & (1u << 30)) != 0;
+        bit31 |= (f.flags & (1u << 31)) != 0;
+    }
+    EXPECT_TRUE(bit30 && bit31);
+
+    const CliResult spaced = Cli(FindArgs({"--flag", "No shoot (wall)"}));
+    EXPECT_EQ(spaced.code, 0);
+    EXPECT_EQ(spaced.err, "");
+}
+
+TEST_F(CliTest, FindUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;  // its first line
+    };
+    const Case cases[] = {
+        {{}, "tessarol-cli: tile find needs --name, --flag, --patched or --animated"},
+        {{"--flag", "Flor"},
+         "tessarol-cli: unknown flag 'Flor'; the flags are: Floor, Equipable, Non-blocking, Liquid, Wall, Damaging, Block, "
+         "Block(water), Unknown 1, Surface, Climb, Stackable, Window, No shoot (wall), Article 'A', Article 'AN', Description, "
+         "Transp / foliage, Partial hue, Unknown2, Map, Container, Wearable, Lightsource, Animation, No diagonal, Unknown3, "
+         "Full body item, Roof, Door, Stairs"},
+        {{"--name"}, "tessarol-cli: --name needs a value"},
+        {{"--patched", "wood"}, "tessarol-cli: tile find takes --name TEXT, --flag NAME, --patched and --animated, not 'wood'"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Cli(FindArgs(c.args));
+        EXPECT_EQ(r.code, 2) << c.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(CliTest, ExportSavesTheShownPictureAt15BitsPerPixel) {
     const CliResult r = Cli({"art", "export", "3", scratch_ / "floor.bmp"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -249,6 +378,33 @@ TEST_F(CliTest, ExportAllWritesEveryTileWithAPicture) {
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch_ / "all"), fs::directory_iterator()), 16385 - without);
     EXPECT_TRUE(FileExists(scratch_ / "all/09000.bmp")) << "a tile without art shows its patch";
     EXPECT_FALSE(FileExists(scratch_ / "all/04100.bmp"));
+}
+
+// Spread over several workers, the export writes the same files, byte for byte, and
+// says the same as on one core.
+TEST_F(CliTest, ExportAllOnSeveralCoresWritesWhatOneCoreWrites) {
+    const CliResult one = Cli({"art", "export", "all", scratch_ / "one", "--format", "png", "--jobs", "1"});
+    const CliResult three = Cli({"art", "export", "all", scratch_ / "three", "--format", "png", "--jobs", "3"});
+    ASSERT_EQ(one.code, 0) << one.err;
+    ASSERT_EQ(three.code, 0) << three.err;
+    EXPECT_EQ(three.out, one.out);
+    EXPECT_EQ(three.err, one.err);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_ / "one")) names.push_back(entry.path().filename().string());
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(scratch_ / "three")) others.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(others.begin(), others.end());
+    ASSERT_EQ(others, names);
+    int differing = 0;
+    for (const std::string& name : names)
+        differing += ReadFileBytes(scratch_ / ("one/" + name)) != ReadFileBytes(scratch_ / ("three/" + name));
+    EXPECT_EQ(differing, 0);
+
+    const CliResult zero = Cli({"art", "export", "all", scratch_ / "none", "--jobs", "0"});
+    EXPECT_EQ(zero.code, 2);
+    EXPECT_EQ(zero.err.substr(0, zero.err.find('\n')), "tessarol-cli: --jobs takes a number of cores from 1 to 256");
+    EXPECT_EQ(Cli({"art", "export", "5", scratch_ / "x.bmp", "--jobs", "2"}).code, 2);
 }
 
 TEST_F(CliTest, PatchedBitmapIsWhatVerdataThenShows) {

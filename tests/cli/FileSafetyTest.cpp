@@ -279,21 +279,26 @@ bool IsWholePng(const Bytes& b) {
            std::equal(kEnd.begin(), kEnd.end(), b.end() - static_cast<std::ptrdiff_t>(kEnd.size()));
 }
 
+// On one core and on several: each worker keeps the files it had written whole.
 TEST_F(FileSafety, ExportAllStopsAtAFullDiskLeavingOnlyWholeFiles) {
-    SmallDisk disk(1 << 20);
-    if (!disk.Unavailable().empty()) GTEST_SKIP() << "no full disk can be made here: " << disk.Unavailable();
-    const CliResult r = Cli({"art", "export", "all", disk / "all", "--format", "png"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "");
-    const std::vector<std::string> files = Listing(disk / "all");
-    ASSERT_FALSE(files.empty());
-    // The message names the file that failed and how many were written before it.
-    EXPECT_NE(r.err.find("tessarol-cli: Cannot write file " + (disk / "all/")), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("; nothing was saved (" + std::to_string(files.size()) + " written before it)\n"), std::string::npos)
-        << r.err;
-    for (const std::string& name : files) {
-        EXPECT_EQ(name.size(), 9u) << name;  // NNNNN.png: no temporary left
-        EXPECT_TRUE(IsWholePng(ReadFileBytes(disk / ("all/" + name)))) << name;
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        SmallDisk disk(1 << 20);
+        if (!disk.Unavailable().empty()) GTEST_SKIP() << "no full disk can be made here: " << disk.Unavailable();
+        const CliResult r = Cli({"art", "export", "all", disk / "all", "--format", "png", "--jobs", jobs});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::string> files = Listing(disk / "all");
+        ASSERT_FALSE(files.empty());
+        // The message names the file that failed and how many were written before it.
+        EXPECT_NE(r.err.find("tessarol-cli: Cannot write file " + (disk / "all/")), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; nothing was saved (" + std::to_string(files.size()) + " written before it)\n"),
+                  std::string::npos)
+            << r.err;
+        for (const std::string& name : files) {
+            EXPECT_EQ(name.size(), 9u) << name;  // NNNNN.png: no temporary left
+            EXPECT_TRUE(IsWholePng(ReadFileBytes(disk / ("all/" + name)))) << name;
+        }
     }
 }
 
