@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
-#include <utility>
 
 namespace tess::cli {
 
@@ -104,52 +101,49 @@ std::optional<std::vector<std::uint8_t>> AnimatedGifBytes(const std::vector<Bitm
     int status = 0;
     GifFileType* gif = EGifOpen(&bytes, WriteToVector, &status);
     if (gif == nullptr) return error = GifErrorString(status), std::nullopt;
-    const auto fail = [&](int code) {
-        error = GifErrorString(code != 0 ? code : gif->Error);
-        EGifCloseFile(gif, &status);
-        return std::nullopt;
-    };
-    gif->SWidth = width;
-    gif->SHeight = height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = kTransparentIndex;
-    gif->SColorMap = map.release();  // the file owns it from here on
+    // Written piece by piece, so the encoder keeps no images of its own; closing the
+    // file frees everything it made, on every way out.
+    bool written = true;
+    const auto put = [&written](int result) { written = written && result != GIF_ERROR; };
+    EGifSetGifVersion(gif, true);
+    put(EGifPutScreenDesc(gif, width, height, 8, kTransparentIndex, map.get()));
+    // Loop for ever: the application extension that players read, loop count 0.
+    static constexpr char kApplication[] = "NETSCAPE2.0";
+    static constexpr std::array<GifByteType, 3> kLoop{1, 0, 0};
+    put(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE));
+    put(EGifPutExtensionBlock(gif, 11, reinterpret_cast<const GifByteType*>(kApplication)));
+    put(EGifPutExtensionBlock(gif, 3, kLoop.data()));
+    put(EGifPutExtensionTrailer(gif));
 
-    for (std::size_t k = 0; k < frames.size(); ++k) {
+    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    for (std::size_t k = 0; k < frames.size() && written; ++k) {
         const Bitmap& f = frames[k];
-        SavedImage* image = GifMakeSavedImage(gif, nullptr);
-        if (image == nullptr) return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-        image->ImageDesc = {0, 0, width, height, false, nullptr};
-        const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        image->RasterBits = static_cast<GifByteType*>(std::malloc(pixels));
-        if (image->RasterBits == nullptr) return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-        // A smaller frame is padded with the transparent white.
-        std::memset(image->RasterBits, kTransparentIndex, pixels);
-        for (int y = 0; y < f.Height(); ++y)
-            for (int x = 0; x < f.Width(); ++x) {
-                const std::uint32_t p = f.Raw()[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.Width()) + static_cast<std::size_t>(x)];
-                image->RasterBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                    p == kWhite15 ? GifByteType{kTransparentIndex} : palette.indexOf[p & 0x7FFF];
-            }
-        if (k == 0) {
-            // Loop for ever: the application extension that players read, loop count 0.
-            static constexpr char kApplication[] = "NETSCAPE2.0";
-            static constexpr std::array<GifByteType, 3> kLoop{1, 0, 0};
-            if (GifAddExtensionBlock(&image->ExtensionBlockCount, &image->ExtensionBlocks, APPLICATION_EXT_FUNC_CODE, 11,
-                                     const_cast<GifByteType*>(reinterpret_cast<const GifByteType*>(kApplication))) == GIF_ERROR ||
-                GifAddExtensionBlock(&image->ExtensionBlockCount, &image->ExtensionBlocks, CONTINUE_EXT_FUNC_CODE, 3,
-                                     const_cast<GifByteType*>(kLoop.data())) == GIF_ERROR)
-                return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-        }
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_BACKGROUND;
         control.UserInputFlag = false;
         control.DelayTime = delay;
         control.TransparentColor = kTransparentIndex;
-        if (EGifGCBToSavedExtension(&control, gif, static_cast<int>(k)) == GIF_ERROR) return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+        std::array<GifByteType, 4> extension{};
+        const auto length = EGifGCBToExtension(&control, extension.data());
+        put(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension.data()));
+        put(EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr));
+        for (int y = 0; y < height && written; ++y) {
+            // A smaller frame is padded with the transparent white.
+            std::fill(line.begin(), line.end(), GifPixelType{kTransparentIndex});
+            if (y < f.Height())
+                for (int x = 0; x < f.Width(); ++x) {
+                    const std::uint32_t p = f.Raw()[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.Width()) + static_cast<std::size_t>(x)];
+                    line[static_cast<std::size_t>(x)] = p == kWhite15 ? GifPixelType{kTransparentIndex} : palette.indexOf[p & 0x7FFF];
+                }
+            put(EGifPutLine(gif, line.data(), width));
+        }
     }
-    // EGifSpew writes everything and closes the file; gif is gone afterwards.
-    if (EGifSpew(gif) == GIF_ERROR) return error = "the GIF encoder failed", std::nullopt;
+    if (!written) error = GifErrorString(gif->Error);
+    if (EGifCloseFile(gif, &status) == GIF_ERROR && written) {
+        error = GifErrorString(status);
+        written = false;
+    }
+    if (!written) return std::nullopt;
     return bytes;
 }
 
