@@ -36,12 +36,15 @@ std::array<std::uint8_t, kVerdataEntrySize> VerdataEntry::ToBytes() const {
 }
 
 std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f) {
+    const std::optional<std::int64_t> size = StreamSize(f);
     if (!SeekFile(f, 0)) return std::nullopt;
     const auto count = ReadI32LE(f);
     if (!count) return std::nullopt;
 
     VerdataIndex index;
     index.count = std::max(*count, 0);
+    // Room for the entries the file can hold, never for more than a count promises.
+    if (size) index.entries.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>((*size - 4) / kVerdataEntrySize, 0, index.count)));
     std::array<std::uint8_t, kEntriesPerRead * kVerdataEntrySize> buffer;
     std::size_t remaining = static_cast<std::size_t>(index.count);
     while (remaining > 0) {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
-#include <unordered_set>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "animation/AnimData.h"
 #include "datafiles/StaticTiles.h"
 #include "platform/Bitmap.h"
+#include "platform/FileHandle.h"
+#include "platform/FileView.h"
 #include "platform/LittleEndian.h"
 
 namespace tess {
@@ -43,6 +46,58 @@ std::string DecodeFailure(std::FILE* f, const VerdataEntry& e, Bitmap& scratch) 
     return {};
 }
 
+// The old file's bytes for the gathering, a stretch at a time: mapped views of it
+// where the system maps files (the spans are copied once, straight from the file
+// cache, and the hidden bytes between them are never copied at all), else stretches
+// read into a buffer. A view covers kViewSize bytes, so memory stays bounded
+// whatever the file's size.
+class OldBytes {
+public:
+    OldBytes(std::FILE* f, std::int64_t size) : f_(f), size_(size) {}
+
+    // The bytes from `at` on that the current stretch holds (at least one); empty when
+    // they cannot be read.
+    std::span<const std::uint8_t> From(std::int64_t at) {
+        if ((at < start_ || at >= end_) && !Load(at)) return {};
+        return {base_ + (at - start_), static_cast<std::size_t>(end_ - at)};
+    }
+
+private:
+    static constexpr std::int64_t kViewSize = 4 * 1024 * 1024;
+
+    bool Load(std::int64_t at) {
+        if (at < 0 || at >= size_) return false;
+        const std::int64_t viewStart = at - at % kFileViewAlignment;
+        const std::int64_t viewLength = std::min(kViewSize, size_ - viewStart);
+        if (mapping_ && view_.Map(f_, viewStart, static_cast<std::size_t>(viewLength))) {
+            base_ = view_.Data();
+            start_ = viewStart;
+            end_ = viewStart + viewLength;
+            return true;
+        }
+        mapping_ = false;
+        view_.Unmap();
+        const std::int64_t length = std::min<std::int64_t>(kGatherBlock, size_ - at);
+        buffer_.resize(kGatherBlock);
+        if ((!positioned_ || at != end_) && !SeekFile(f_, at)) return false;
+        if (!ReadExact(f_, buffer_.data(), static_cast<std::size_t>(length))) return false;
+        positioned_ = true;  // the file stands at the stretch's end
+        base_ = buffer_.data();
+        start_ = at;
+        end_ = at + length;
+        return true;
+    }
+
+    std::FILE* f_;
+    std::int64_t size_;
+    bool mapping_ = true;
+    bool positioned_ = false;
+    FileView view_;
+    std::vector<std::uint8_t> buffer_;
+    const std::uint8_t* base_ = nullptr;
+    std::int64_t start_ = 0, end_ = 0;  // the stretch held
+};
+
 VerdataProblem Problem(VerdataProblemKind kind, std::size_t index, const VerdataEntry& e) {
     VerdataProblem p;
     p.kind = kind;
@@ -66,22 +121,35 @@ public:
         total_ = at;
     }
 
-    std::uint32_t operator()(std::uint32_t offset) const {
+    std::uint32_t operator()(std::uint32_t offset) {
         const std::int64_t old = offset;
         if (old < oldDataStart_) return offset;  // points into the index: no data of ours to follow
-        const auto after = std::upper_bound(spans_.begin(), spans_.end(), old,
-                                            [](std::int64_t o, const VerdataLayout::Span& s) { return o < s.start; });
         std::int64_t moved = 0;
-        if (after != spans_.begin()) {
-            const auto i = static_cast<std::size_t>(std::distance(spans_.begin(), after) - 1);
-            moved = newStarts_[i] + std::min(old - spans_[i].start, spans_[i].length);
+        if (const std::optional<std::size_t> i = SpanAtOrBefore(old)) {
+            moved = newStarts_[*i] + std::min(old - spans_[*i].start, spans_[*i].length);
         }
         if (old > oldSize_) moved = total_ + (old - oldSize_);
         return static_cast<std::uint32_t>(newDataStart_ + moved);
     }
 
 private:
+    // The last span that starts at or before `old`. Entries mostly come in the order of
+    // their data, so the span of the entry before, or the next one, is tried first.
+    std::optional<std::size_t> SpanAtOrBefore(std::int64_t old) {
+        const auto holds = [this, old](std::size_t i) {
+            return spans_[i].start <= old && (i + 1 == spans_.size() || old < spans_[i + 1].start);
+        };
+        if (hint_ < spans_.size() && holds(hint_)) return hint_;
+        if (hint_ + 1 < spans_.size() && holds(hint_ + 1)) return ++hint_;
+        const auto after = std::upper_bound(spans_.begin(), spans_.end(), old,
+                                            [](std::int64_t o, const VerdataLayout::Span& s) { return o < s.start; });
+        if (after == spans_.begin()) return std::nullopt;
+        hint_ = static_cast<std::size_t>(std::distance(spans_.begin(), after) - 1);
+        return hint_;
+    }
+
     const std::vector<VerdataLayout::Span>& spans_;
+    std::size_t hint_ = 0;
     std::vector<std::int64_t> newStarts_;
     std::int64_t oldDataStart_, newDataStart_, oldSize_, total_ = 0;
 };
@@ -89,7 +157,7 @@ private:
 // The plan's entries moved to where their data go.
 void MoveEntries(VerdataLayout& layout, std::int64_t oldDataStart) {
     const std::int64_t newDataStart = kCountSize + std::int64_t{kVerdataEntrySize} * static_cast<std::int64_t>(layout.entries.size());
-    const OffsetMap map(layout, oldDataStart, newDataStart);
+    OffsetMap map(layout, oldDataStart, newDataStart);
     for (VerdataEntry& e : layout.entries) e.offset = map(e.offset);
 }
 
@@ -97,9 +165,20 @@ void MoveEntries(VerdataLayout& layout, std::int64_t oldDataStart) {
 
 std::vector<bool> LiveEntries(std::span<const VerdataEntry> entries) {
     std::vector<bool> live(entries.size(), false);
-    std::unordered_set<std::uint64_t> seen;
-    seen.reserve(entries.size());
-    for (std::size_t i = entries.size(); i-- > 0;) live[i] = seen.insert(KeyOf(entries[i])).second;
+    // The keys seen so far, from the last entry back, in an open-addressed table at
+    // most half full: an index of 100,000 entries is walked in about a millisecond.
+    std::size_t slots = 16;
+    while (slots < 2 * entries.size()) slots *= 2;
+    std::vector<std::uint64_t> seen(slots);
+    std::vector<bool> used(slots, false);
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const std::uint64_t key = KeyOf(entries[i]);
+        std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+        while (used[slot] && seen[slot] != key) slot = (slot + 1) & (slots - 1);
+        live[i] = !used[slot];
+        used[slot] = true;
+        seen[slot] = key;
+    }
     return live;
 }
 
@@ -221,6 +300,8 @@ VerdataPlan PlanCompact(const VerdataOnDisk& now) {
     layout.oldSize = now.size;
     const std::vector<bool> live = LiveEntries(now.entries);
     std::vector<VerdataLayout::Span> ranges;
+    ranges.reserve(now.entries.size());
+    layout.entries.reserve(now.entries.size());
     for (std::size_t i = 0; i < now.entries.size(); ++i) {
         if (!live[i]) continue;
         const VerdataEntry& e = now.entries[i];
@@ -236,7 +317,9 @@ VerdataPlan PlanCompact(const VerdataOnDisk& now) {
     layout.removedEntries = now.entries.size() - layout.entries.size();
 
     // Ranges that overlap or touch become one span, copied once.
-    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    // Patches append, so the ranges usually come in order already.
+    const auto byStart = [](const auto& a, const auto& b) { return a.start < b.start; };
+    if (!std::is_sorted(ranges.begin(), ranges.end(), byStart)) std::sort(ranges.begin(), ranges.end(), byStart);
     for (const VerdataLayout::Span& r : ranges) {
         if (!layout.spans.empty() && r.start <= layout.spans.back().start + layout.spans.back().length) {
             VerdataLayout::Span& last = layout.spans.back();
@@ -301,29 +384,21 @@ const char* RearrangedVerdata::Write(const VerdataOnDisk& now, VerdataOutput& ou
     }
     if (const char* error = out.Write(index)) return error;
 
-    // The spans are gathered from windows of the old file read in order, so spans a
-    // short gap apart cost no seek and the new file goes out in whole blocks.
+    // The spans are gathered in order into whole blocks, so the new file goes out in
+    // large writes whatever the spans' sizes.
     const std::int64_t total = layout.NewSize() - static_cast<std::int64_t>(index.size());
-    std::vector<std::uint8_t> window(kGatherBlock);
+    OldBytes old(now.file, now.size);
     std::vector<std::uint8_t> gathered;
     gathered.reserve(kGatherBlock);
-    std::int64_t windowStart = 0, windowEnd = 0, done = 0;
-    bool positioned = false;  // the file stands at windowEnd
+    std::int64_t done = 0;
     for (const VerdataLayout::Span& s : layout.spans) {
         for (std::int64_t at = s.start, end = s.start + s.length; at < end;) {
-            if (at < windowStart || at >= windowEnd) {
-                if ((!positioned || at != windowEnd) && !SeekFile(now.file, at)) return kCannotReadVerdata;
-                const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kGatherBlock, now.size - at));
-                if (n == 0 || !ReadExact(now.file, window.data(), n)) return kCannotReadVerdata;
-                windowStart = at;
-                windowEnd = at + static_cast<std::int64_t>(n);
-                positioned = true;
-            }
-            const std::int64_t upTo = std::min(end, windowEnd);
-            const auto from = window.begin() + (at - windowStart);
-            gathered.insert(gathered.end(), from, from + (upTo - at));
-            done += upTo - at;
-            at = upTo;
+            const std::span<const std::uint8_t> bytes = old.From(at);
+            if (bytes.empty()) return kCannotReadVerdata;
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(bytes.size())));
+            gathered.insert(gathered.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+            done += static_cast<std::int64_t>(n);
+            at += static_cast<std::int64_t>(n);
             if (gathered.size() >= kGatherBlock) {
                 if (const char* error = out.Write(gathered)) return error;
                 gathered.clear();
