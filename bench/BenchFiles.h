@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,37 @@
 namespace bench {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A folder of a benchmark's own under the temporary directory, removed with it. Holds
+// a pristine VERDATA.MUL that each timed patch starts again from.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::random_device random;
+        folder_ = (std::filesystem::temp_directory_path() / ("tess-bench-" + std::to_string(random()))).string() + "/";
+        std::filesystem::create_directories(folder_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return folder_ + name; }
+    std::string Pristine() const { return Path("pristine.mul"); }
+    std::string Verdata() const { return Path("VERDATA.MUL"); }
+    std::string Copy() const { return Path("copy.mul"); }
+
+    // VERDATA.MUL as it was made: a second name of the pristine file.
+    void Restore() const {
+        std::remove(Verdata().c_str());
+        std::filesystem::create_hard_link(Pristine(), Verdata());
+    }
+
+private:
+    std::string folder_;
+};
 
 
 inline std::string WriteTemp(const std::string& name, const Bytes& bytes) {

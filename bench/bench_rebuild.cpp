@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "animation/AnimEdit.h"
 #include "animation/AnimPatch.h"
 #include "animation/AnimSection.h"
@@ -41,13 +41,11 @@ constexpr std::uint32_t kEntries = 8;
 constexpr std::size_t kBlock = 64 * 1024;
 
 // A folder holding the pristine VERDATA.MUL and a 2 KiB patch source, made once.
-class Files {
+class Files : public bench::ScratchFolder {
 public:
     Files() {
-        std::random_device random;
-        folder_ = (std::filesystem::temp_directory_path() / ("tess-bench-" + std::to_string(random()))).string() + "/";
-        std::filesystem::create_directories(folder_ + "small");
-        std::filesystem::create_directories(folder_ + "large");
+        std::filesystem::create_directories(Path("small"));
+        std::filesystem::create_directories(Path("large"));
 
         std::vector<std::uint8_t> head;
         tess::AppendU32LE(head, kEntries);
@@ -83,29 +81,12 @@ public:
         std::fwrite(animData.data(), 1, animData.size(), f);
         std::fclose(f);
     }
-    ~Files() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-    std::string Pristine() const { return folder_ + "pristine.mul"; }
-    std::string Verdata() const { return folder_ + "VERDATA.MUL"; }
-    std::string Source() const { return folder_ + "mirtoc.dat"; }
-    std::string Copy() const { return folder_ + "copy.mul"; }
-    std::string SmallVerdata() const { return folder_ + "small/VERDATA.MUL"; }
+    std::string Source() const { return Path("mirtoc.dat"); }
+    std::string SmallVerdata() const { return Path("small/VERDATA.MUL"); }
     // A copy of the pristine file of its own: the in-place way writes into the file it
     // patches, which must not be the pristine file's second name.
-    std::string LargeVerdata() const { return folder_ + "large/VERDATA.MUL"; }
-    std::string AnimData() const { return folder_ + "animdata.mul"; }
-
-    // VERDATA.MUL as the original: a second name of the pristine file.
-    void Restore() const {
-        std::remove(Verdata().c_str());
-        std::filesystem::create_hard_link(Pristine(), Verdata());
-    }
-
-private:
-    std::string folder_;
+    std::string LargeVerdata() const { return Path("large/VERDATA.MUL"); }
+    std::string AnimData() const { return Path("animdata.mul"); }
 };
 
 const Files& TheFiles() {

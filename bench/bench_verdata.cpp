@@ -18,10 +18,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "patching/VerdataMaintenance.h"
@@ -53,12 +53,9 @@ std::vector<std::uint8_t> Record(std::uint32_t tint) {
     return b;
 }
 
-class Files {
+class Files : public bench::ScratchFolder {
 public:
     explicit Files(std::uint32_t entries) {
-        std::random_device random;
-        folder_ = (std::filesystem::temp_directory_path() / ("tess-bench-" + std::to_string(random()))).string() + "/";
-        std::filesystem::create_directories(folder_);
         const auto size = static_cast<std::uint32_t>(Record(0).size());
         std::vector<std::uint8_t> index;
         AppendU32LE(index, entries);
@@ -78,20 +75,7 @@ public:
         Compact();
         std::filesystem::rename(Verdata(), Compacted());
     }
-    ~Files() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-    std::string Pristine() const { return folder_ + "pristine.mul"; }
-    std::string Verdata() const { return folder_ + "VERDATA.MUL"; }
-    std::string Compacted() const { return folder_ + "compacted.mul"; }
-    std::string Copy() const { return folder_ + "copy.mul"; }
-
-    void Restore() const {
-        std::remove(Verdata().c_str());
-        std::filesystem::create_hard_link(Pristine(), Verdata());
-    }
+    std::string Compacted() const { return Path("compacted.mul"); }
 
     ReplaceOutcome Compact() const {
         SilentMessages messages;
@@ -101,9 +85,6 @@ public:
         RearrangedVerdata content(PlanCompact, "compact completed");
         return ReplaceVerdata(program, content, SystemFileOps(), nullptr);
     }
-
-private:
-    std::string folder_;
 };
 
 const Files& TheFiles(std::uint32_t entries) {
