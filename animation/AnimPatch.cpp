@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -29,46 +28,21 @@ constexpr const char* kCannotOpenForWriting = "cannot open VERDATA.MUL for writi
 constexpr const char* kCannotReadAnimData = "cannot read animdata.mul; VERDATA.MUL is unchanged";
 constexpr const char* kCannotWriteStaging = "cannot write mirtoc.dat; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReadStaging = "cannot read mirtoc.dat; VERDATA.MUL is unchanged";
-constexpr const char* kCannotReadIndex = "cannot read VERDATA.MUL; VERDATA.MUL is unchanged";
-constexpr const char* kDamagedIndex =
-    "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged";
 constexpr const char* kCopyOutside =
     "VERDATA.MUL is damaged: the animation entry of this block points outside the file; VERDATA.MUL is unchanged";
-
-constexpr std::int64_t kCountSize = 4;
 
 std::optional<std::int64_t> SizeThrough(std::FILE* f, FileOps& ops) {
     if (!ops.Seek(f, 0, SEEK_END)) return std::nullopt;
     return TellFile(f);
 }
 
-// VERDATA.MUL's index as it is on disk: where the data starts, how long the file is,
-// and the last animation entry of one block.
-struct DiskIndex {
-    std::int64_t size = 0;
-    std::int64_t dataStart = 0;
-    std::optional<VerdataEntry> lastOfBlock;
-};
-
-// Reads the count and the entries through `ops`; the message for a failure otherwise.
-const char* ReadDiskIndex(std::FILE* f, std::int32_t block, FileOps& ops, DiskIndex& out) {
-    const std::optional<std::int64_t> size = SizeThrough(f, ops);
-    std::array<std::uint8_t, kCountSize> countBytes{};
-    if (!size || !ops.Seek(f, 0, SEEK_SET)) return kCannotReadIndex;
-    if (*size < kCountSize) return kDamagedIndex;
-    if (!ops.Read(f, countBytes.data(), countBytes.size())) return kCannotReadIndex;
-    const std::int32_t count = LoadI32LE(countBytes.data());
-    // The file's own length bounds the count before anything is allocated.
-    if (count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * count > *size) return kDamagedIndex;
-    std::vector<std::uint8_t> entries(static_cast<std::size_t>(kVerdataEntrySize) * static_cast<std::size_t>(count));
-    if (!ops.Read(f, entries.data(), entries.size())) return kCannotReadIndex;
-    out = DiskIndex{*size, kCountSize + std::int64_t{kVerdataEntrySize} * count, std::nullopt};
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        const auto bytes = std::span<const std::uint8_t>(entries).subspan(i * kVerdataEntrySize).first<kVerdataEntrySize>();
-        const VerdataEntry e = VerdataEntry::FromBytes(bytes);
-        if (e.fileId == kFileIdAnim && e.blockId == static_cast<std::uint32_t>(block)) out.lastOfBlock = e;
-    }
-    return nullptr;
+// The last animation entry of `block` in an index read from the disk.
+std::optional<VerdataEntry> LastOfBlock(const VerdataOnDisk& index, std::int32_t block) {
+    const auto found = std::find_if(index.entries.rbegin(), index.entries.rend(), [block](const VerdataEntry& e) {
+        return e.fileId == kFileIdAnim && e.blockId == static_cast<std::uint32_t>(block);
+    });
+    if (found == index.entries.rend()) return std::nullopt;
+    return *found;
 }
 
 std::uint32_t BlockIdOf(const ProgramState& state) { return static_cast<std::uint32_t>(AnimBlockOf(state.SelectedTile)); }
@@ -145,12 +119,13 @@ AnimPatchResult PatchAnimInPlace(ProgramState& state, const VerdataEntry& entry,
     if (verdata == nullptr) return refuse(kCannotOpenForWriting);
 
     // The bounds come from the very file that is written.
-    DiskIndex index;
-    if (const char* error = ReadDiskIndex(verdata, static_cast<std::int32_t>(entry.blockId), ops, index)) {
+    const char* unreadable = nullptr;
+    const std::optional<VerdataOnDisk> index = ReadVerdataOnDisk(verdata, ops, unreadable);
+    if (!index) {
         ops.Close(verdata);
-        return refuse(error);
+        return refuse(unreadable);
     }
-    if (!CopyInsideFile(entry, index.dataStart, index.size)) {
+    if (!CopyInsideFile(entry, index->dataStart, index->size)) {
         ops.Close(verdata);
         return refuse(kCopyOutside);
     }
@@ -198,11 +173,13 @@ AnimPatchOutcome PatchAnim(ProgramState& state, AnimationState& anim, FileOps& o
             state.messages->Error(kNotFound);
             return {};
         }
-        DiskIndex index;
-        if (const char* error = ReadDiskIndex(state.Files.Verdata.get(), AnimBlockOf(state.SelectedTile), ops, index)) {
-            state.messages->Error(error);
+        const char* unreadable = nullptr;
+        const std::optional<VerdataOnDisk> index = ReadVerdataOnDisk(state.Files.Verdata.get(), ops, unreadable);
+        if (!index) {
+            state.messages->Error(unreadable);
             return {};
         }
+        const std::optional<VerdataEntry> patched = LastOfBlock(*index, AnimBlockOf(state.SelectedTile));
         std::FILE* staging = ops.Open(stagingPath, "wb");
         if (staging == nullptr) {
             state.messages->Error(kCannotCreate);
@@ -216,7 +193,7 @@ AnimPatchOutcome PatchAnim(ProgramState& state, AnimationState& anim, FileOps& o
             state.messages->Error(kCannotCreate);
             return {};
         }
-        if (index.lastOfBlock) return {AnimPatchWay::InPlace, PatchAnimInPlace(state, *index.lastOfBlock, staged.get(), ops)};
+        if (patched) return {AnimPatchWay::InPlace, PatchAnimInPlace(state, *patched, staged.get(), ops)};
         return {AnimPatchWay::Rebuild, AppendAnimPatch(state, ops, mark)};
     };
     outcome = run();

@@ -1,6 +1,7 @@
 #include "patching/VerdataRebuild.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -90,22 +91,6 @@ std::vector<std::uint8_t> NewIndex(const std::vector<VerdataEntry>& old, const V
     return bytes;
 }
 
-// Reads the count and the index; nothing when the file is shorter than its own index
-// (or its count is negative: such an index is not ours to grow).
-std::optional<OldVerdata> ReadIndexOf(std::FILE* f) {
-    OldVerdata v;
-    const std::optional<std::int64_t> size = StreamSize(f);
-    if (!size || !SeekFile(f, 0)) return std::nullopt;
-    const std::optional<std::int32_t> count = ReadI32LE(f);
-    if (!count || *count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * *count > *size) return std::nullopt;
-    std::optional<VerdataIndex> index = ReadVerdataEntries(f);
-    if (!index || !index->complete) return std::nullopt;
-    v.file = f;
-    v.size = *size;
-    v.dataStart = kCountSize + std::int64_t{kVerdataEntrySize} * *count;
-    v.entries = std::move(index->entries);
-    return v;
-}
 
 // True when `length` bytes of a from aStart equal those of b from bStart.
 bool SameBytes(std::FILE* a, std::int64_t aStart, std::FILE* b, std::int64_t bStart, std::int64_t length) {
@@ -125,8 +110,9 @@ enum class Pending { Rebuild, Incomplete, Stale };
 // What a "verdata.tmp" left beside VERDATA.MUL holds. Complete: its last entry's data
 // ends the file, as the rebuild writes it. Rebuild: exactly VERDATA.MUL as it is now
 // plus one entry, the old entries 20 bytes on and the old data byte for byte.
-Pending Judge(std::FILE* pending, std::FILE* current, const OldVerdata& old) {
-    const std::optional<OldVerdata> tmp = ReadIndexOf(pending);
+Pending Judge(std::FILE* pending, std::FILE* current, const OldVerdata& old, FileOps& ops) {
+    const char* unreadable = nullptr;
+    const std::optional<OldVerdata> tmp = ReadVerdataOnDisk(pending, ops, unreadable);
     if (!tmp || tmp->entries.empty()) return Pending::Incomplete;
     const VerdataEntry& last = tmp->entries.back();
     if (last.offset < tmp->dataStart || std::int64_t{last.offset} + last.length != tmp->size) return Pending::Incomplete;
@@ -169,15 +155,16 @@ public:
         if (exclusive_) RemoveLeftovers();
         // Another process may have replaced VERDATA.MUL since our handle was opened.
         if (!Reopen()) return Fail(kNotFound);
-        std::optional<OldVerdata> old = ReadIndexOf(state_.Files.Verdata.get());
-        if (!old) return Fail(kDamaged);
+        const char* unreadable = nullptr;
+        std::optional<OldVerdata> old = ReadVerdataOnDisk(state_.Files.Verdata.get(), ops_, unreadable);
+        if (!old) return Fail(unreadable);
         if (const char* refusal = content_.Open(ops_)) return Fail(refusal);
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(pendingPath_, ec))) {
             if (const char* refusal = PutPendingInPlace(*old)) return Fail(refusal);
             if (!Reopen()) return Fail(kNotFound);
-            old = ReadIndexOf(state_.Files.Verdata.get());
-            if (!old) return Fail(kDamaged);
+            old = ReadVerdataOnDisk(state_.Files.Verdata.get(), ops_, unreadable);
+            if (!old) return Fail(unreadable);
         }
         bool unchanged = false;
         if (const char* refusal = content_.Check(*old, unchanged)) return Fail(refusal);
@@ -250,7 +237,7 @@ private:
     const char* PutPendingInPlace(const OldVerdata& old) {
         FileHandle pending;
         if (!pending.Open(pendingPath_.c_str(), "rb")) return kPendingUnreadable;
-        switch (Judge(pending.get(), state_.Files.Verdata.get(), old)) {
+        switch (Judge(pending.get(), state_.Files.Verdata.get(), old, ops_)) {
         case Pending::Incomplete: return kPendingIncomplete;
         case Pending::Stale: return kPendingStale;
         case Pending::Rebuild: break;
@@ -373,6 +360,34 @@ private:
 }  // namespace
 
 const char* const kCannotReadVerdata = "cannot read VERDATA.MUL; VERDATA.MUL is unchanged";
+
+std::optional<VerdataOnDisk> ReadVerdataOnDisk(std::FILE* f, FileOps& ops, const char*& error) {
+    error = kCannotReadVerdata;
+    if (!ops.Seek(f, 0, SEEK_END)) return std::nullopt;
+    const std::optional<std::int64_t> size = TellFile(f);
+    std::array<std::uint8_t, kCountSize> countBytes{};
+    if (!size || !ops.Seek(f, 0, SEEK_SET)) return std::nullopt;
+    error = kDamaged;
+    if (*size < kCountSize) return std::nullopt;
+    error = kCannotReadVerdata;
+    if (!ops.Read(f, countBytes.data(), countBytes.size())) return std::nullopt;
+    const std::int32_t count = LoadI32LE(countBytes.data());
+    // The file's own length bounds the count before anything is allocated.
+    error = kDamaged;
+    if (count < 0 || kCountSize + std::int64_t{kVerdataEntrySize} * count > *size) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kVerdataEntrySize) * static_cast<std::size_t>(count));
+    error = kCannotReadVerdata;
+    if (!ops.Read(f, bytes.data(), bytes.size())) return std::nullopt;
+    VerdataOnDisk v;
+    v.file = f;
+    v.size = *size;
+    v.dataStart = kCountSize + std::int64_t{kVerdataEntrySize} * count;
+    v.entries.reserve(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < bytes.size(); i += kVerdataEntrySize)
+        v.entries.push_back(VerdataEntry::FromBytes(std::span<const std::uint8_t, kVerdataEntrySize>(bytes.data() + i, kVerdataEntrySize)));
+    error = nullptr;
+    return v;
+}
 
 const char* VerdataContent::Open(FileOps&) { return nullptr; }
 const char* VerdataContent::Check(const VerdataOnDisk&, bool&) { return nullptr; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +73,13 @@ struct VerdataOnDisk {
     std::int64_t dataStart = 0;  // just after the index
     std::vector<VerdataEntry> entries;
 };
+
+// VERDATA.MUL's count and index as `f` holds them now, read through `ops`. Nothing,
+// with `error` set to the message to show, when they cannot be read ("cannot read
+// VERDATA.MUL; ...") or the file is shorter than its own index or counts fewer than
+// no entries ("VERDATA.MUL is damaged: ..."); nothing is allocated beyond what the
+// file's own length can hold.
+std::optional<VerdataOnDisk> ReadVerdataOnDisk(std::FILE* f, FileOps& ops, const char*& error);
 
 // Where a content writes the new version. Each call answers nullptr, or the message
 // that tells why the new version could not be written.
