@@ -11,6 +11,7 @@
 #include "datafiles/StaticTiles.h"
 #include "platform/Bitmap.h"
 #include "platform/FileHandle.h"
+#include "platform/FileOps.h"
 #include "platform/FileView.h"
 #include "platform/LittleEndian.h"
 
@@ -50,10 +51,10 @@ std::string DecodeFailure(std::FILE* f, const VerdataEntry& e, Bitmap& scratch) 
 // where the system maps files (the spans are copied once, straight from the file
 // cache, and the hidden bytes between them are never copied at all), else stretches
 // read into a buffer. A view covers kViewSize bytes, so memory stays bounded
-// whatever the file's size.
+// whatever the file's size. Every map, seek and read goes through `ops`.
 class OldBytes {
 public:
-    OldBytes(std::FILE* f, std::int64_t size) : f_(f), size_(size) {}
+    OldBytes(std::FILE* f, std::int64_t size, FileOps& ops) : f_(f), size_(size), ops_(ops) {}
 
     // The bytes from `at` on that the current stretch holds (at least one); empty when
     // they cannot be read.
@@ -69,7 +70,7 @@ private:
         if (at < 0 || at >= size_) return false;
         const std::int64_t viewStart = at - at % kFileViewAlignment;
         const std::int64_t viewLength = std::min(kViewSize, size_ - viewStart);
-        if (mapping_ && view_.Map(f_, viewStart, static_cast<std::size_t>(viewLength))) {
+        if (mapping_ && ops_.Map(view_, f_, viewStart, static_cast<std::size_t>(viewLength))) {
             base_ = view_.Data();
             start_ = viewStart;
             end_ = viewStart + viewLength;
@@ -79,8 +80,9 @@ private:
         view_.Unmap();
         const std::int64_t length = std::min<std::int64_t>(kGatherBlock, size_ - at);
         buffer_.resize(kGatherBlock);
-        if ((!positioned_ || at != end_) && !SeekFile(f_, at)) return false;
-        if (!ReadExact(f_, buffer_.data(), static_cast<std::size_t>(length))) return false;
+        if ((!positioned_ || at != end_) && !ops_.Seek(f_, at, SEEK_SET)) return false;
+        positioned_ = false;
+        if (!ops_.Read(f_, buffer_.data(), static_cast<std::size_t>(length))) return false;
         positioned_ = true;  // the file stands at the stretch's end
         base_ = buffer_.data();
         start_ = at;
@@ -90,6 +92,7 @@ private:
 
     std::FILE* f_;
     std::int64_t size_;
+    FileOps& ops_;
     bool mapping_ = true;
     bool positioned_ = false;
     FileView view_;
@@ -366,6 +369,11 @@ RearrangedVerdata::RearrangedVerdata(Planner planner, std::string completed,
                                      std::function<void(std::int64_t, std::int64_t)> progress)
     : planner_(std::move(planner)), completed_(std::move(completed)), progress_(std::move(progress)) {}
 
+const char* RearrangedVerdata::Open(FileOps& ops) {
+    ops_ = &ops;
+    return nullptr;
+}
+
 const char* RearrangedVerdata::Check(const VerdataOnDisk& now, bool& unchanged) {
     plan_ = planner_(now);
     if (!plan_.refusal.empty()) return plan_.refusal.c_str();
@@ -387,7 +395,7 @@ const char* RearrangedVerdata::Write(const VerdataOnDisk& now, VerdataOutput& ou
     // The spans are gathered in order into whole blocks, so the new file goes out in
     // large writes whatever the spans' sizes.
     const std::int64_t total = layout.NewSize() - static_cast<std::int64_t>(index.size());
-    OldBytes old(now.file, now.size);
+    OldBytes old(now.file, now.size, ops_ != nullptr ? *ops_ : SystemFileOps());
     std::vector<std::uint8_t> gathered;
     gathered.reserve(kGatherBlock);
     std::int64_t done = 0;

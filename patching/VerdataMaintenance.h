@@ -115,6 +115,7 @@ public:
     RearrangedVerdata(Planner planner, std::string completed,
                       std::function<void(std::int64_t, std::int64_t)> progress = {});
 
+    const char* Open(FileOps& ops) override;  // the old file is read through `ops`
     const char* Check(const VerdataOnDisk& now, bool& unchanged) override;
     const char* Write(const VerdataOnDisk& now, VerdataOutput& out) override;
     const char* Completed() const override { return completed_.c_str(); }
@@ -127,6 +128,7 @@ private:
     std::string completed_;
     std::function<void(std::int64_t, std::int64_t)> progress_;
     VerdataPlan plan_;
+    FileOps* ops_ = nullptr;
 };
 
 }  // namespace tess

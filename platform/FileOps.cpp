@@ -37,6 +37,10 @@ bool FileOps::Flush(std::FILE* f) { return std::fflush(f) == 0; }
 
 bool FileOps::Close(std::FILE* f) { return std::fclose(f) == 0; }
 
+bool FileOps::Map(FileView& view, std::FILE* f, std::int64_t offset, std::size_t length) {
+    return view.Map(f, offset, length);
+}
+
 bool FileOps::Remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 #ifdef _WIN32

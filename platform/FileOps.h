@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/FileLock.h"
+#include "platform/FileView.h"
 
 namespace tess {
 
@@ -24,6 +25,9 @@ public:
     virtual bool Flush(std::FILE* f);
     virtual bool Sync(std::FILE* f);  // flushes the stream, then the file to the disk (fsync)
     virtual bool Close(std::FILE* f);
+    // Maps `length` bytes of `f` from `offset` into `view` (FileView::Map); false when the
+    // system maps nothing, and the caller reads the bytes instead.
+    virtual bool Map(FileView& view, std::FILE* f, std::int64_t offset, std::size_t length);
     // Copies the permission bits of the file at `from` onto the open file `to`.
     virtual bool CopyPermissions(const std::string& from, std::FILE* to);
     // Replaces `to` by `from` in one atomic step.

@@ -351,6 +351,8 @@ TEST(VerdataRevert, KeepsDataAnotherEntryReadsAndRefusesWhenNothingIsThere) {
 
 // Every file operation of a compact and of a revert fails in turn, once or for good:
 // VERDATA.MUL then holds the old or the new version whole, and the outcome says which.
+// Run once with the old file mapped and once on a system that maps nothing, where its
+// bytes are read (and each of those reads fails in turn too).
 TEST(VerdataRewriteFaults, EveryFailureLeavesOldOrNewVersion) {
     Builder b;
     for (const Patch& p : ManyPatches()) b.Add(p.fileId, p.blockId, p.bytes);
@@ -361,37 +363,50 @@ TEST(VerdataRewriteFaults, EveryFailureLeavesOldOrNewVersion) {
         {"compact", [](Scene& s, FileOps& ops) { return s.Compact(ops); }},
         {"revert", [](Scene& s, FileOps& ops) { return s.Revert(kFileIdArt, Tile(7), ops); }},
     };
-    for (const auto& [name, run] : runs) {
-        FaultyFileOps counter;
-        Scene clean(old);
-        ASSERT_EQ(run(clean, counter), ReplaceOutcome::Replaced);
-        const Bytes expected = clean.Verdata();
-        for (int o = 0; o < static_cast<int>(FileOp::Count); ++o) {
-            const auto op = static_cast<FileOp>(o);
-            for (int call = 1; call <= counter.Calls(op); ++call) {
-                for (bool forGood : {false, true}) {
-                    for (bool likeWindows : {false, true}) {
-                        SCOPED_TRACE(testing::Message() << name << " " << FileOpName(op) << " call " << call
-                                                        << (forGood ? " for good" : "") << (likeWindows ? " windows" : ""));
-                        Scene scene(old);
-                        FaultyFileOps ops;
-                        ops.FailAt(op, call, forGood);
-                        ops.replaceFailsWhileInUse = likeWindows;
-                        const ReplaceOutcome outcome = run(scene, ops);
-                        EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
-                        const bool tmp = FileExists(scene.dir / "verdata.tmp");
-                        EXPECT_EQ(scene.Others(), tmp ? std::vector<std::string>{"verdata.tmp"} : std::vector<std::string>{});
-                        switch (outcome) {
-                            case ReplaceOutcome::Replaced: EXPECT_TRUE(scene.Verdata() == expected); break;
-                            case ReplaceOutcome::LeftInTmp:
-                                EXPECT_TRUE(scene.Verdata() == old);
-                                EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == expected);
-                                break;
-                            case ReplaceOutcome::Failed:
-                                EXPECT_TRUE(scene.Verdata() == old);
-                                EXPECT_FALSE(tmp);
-                                break;
-                            case ReplaceOutcome::Unchanged: ADD_FAILURE(); break;
+    std::map<std::string, Bytes> mappedResult;
+    for (const bool mapping : {true, false}) {
+        for (const auto& [name, run] : runs) {
+            FaultyFileOps counter;
+            counter.mapFails = !mapping;
+            Scene clean(old);
+            ASSERT_EQ(run(clean, counter), ReplaceOutcome::Replaced);
+            const Bytes expected = clean.Verdata();
+            // Mapped or read, the new version is the same.
+            if (mapping) {
+                mappedResult[name] = expected;
+            } else {
+                EXPECT_TRUE(expected == mappedResult[name]) << name;
+                EXPECT_GT(counter.Calls(FileOp::Read), 2) << name << ": the data were not read";
+            }
+            for (int o = 0; o < static_cast<int>(FileOp::Count); ++o) {
+                const auto op = static_cast<FileOp>(o);
+                for (int call = 1; call <= counter.Calls(op); ++call) {
+                    for (bool forGood : {false, true}) {
+                        for (bool likeWindows : {false, true}) {
+                            SCOPED_TRACE(testing::Message() << name << " " << FileOpName(op) << " call " << call
+                                                            << (forGood ? " for good" : "") << (likeWindows ? " windows" : "")
+                                                            << (mapping ? "" : " unmapped"));
+                            Scene scene(old);
+                            FaultyFileOps ops;
+                            ops.mapFails = !mapping;
+                            ops.FailAt(op, call, forGood);
+                            ops.replaceFailsWhileInUse = likeWindows;
+                            const ReplaceOutcome outcome = run(scene, ops);
+                            EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
+                            const bool tmp = FileExists(scene.dir / "verdata.tmp");
+                            EXPECT_EQ(scene.Others(), tmp ? std::vector<std::string>{"verdata.tmp"} : std::vector<std::string>{});
+                            switch (outcome) {
+                                case ReplaceOutcome::Replaced: EXPECT_TRUE(scene.Verdata() == expected); break;
+                                case ReplaceOutcome::LeftInTmp:
+                                    EXPECT_TRUE(scene.Verdata() == old);
+                                    EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == expected);
+                                    break;
+                                case ReplaceOutcome::Failed:
+                                    EXPECT_TRUE(scene.Verdata() == old);
+                                    EXPECT_FALSE(tmp);
+                                    break;
+                                case ReplaceOutcome::Unchanged: ADD_FAILURE(); break;
+                            }
                         }
                     }
                 }

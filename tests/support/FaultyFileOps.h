@@ -33,6 +33,7 @@ public:
 
     bool inUse = false;                  // what IsInUseByAnotherProcess answers
     bool replaceFailsWhileInUse = false;  // act like Windows
+    bool mapFails = false;                // a system that maps no file: readers read instead
     std::chrono::milliseconds lockWait = kWriterLockWait;  // how long the real writers' lock is awaited
 
     std::FILE* Open(const std::string& path, const char* mode) override {
@@ -61,6 +62,9 @@ public:
     }
     bool SyncFolder(const std::string& folder) override {
         return !Fails(FileOp::SyncFolder) && FileOps::SyncFolder(folder);
+    }
+    bool Map(FileView& view, std::FILE* f, std::int64_t offset, std::size_t length) override {
+        return !mapFails && FileOps::Map(view, f, offset, length);
     }
     bool IsInUseByAnotherProcess(const std::string&) override { return inUse; }
     bool ReplaceFailsWhileInUse() const override { return replaceFailsWhileInUse; }
