@@ -55,9 +55,10 @@ constexpr const char* kPendingUnreadable =
     "verdata.tmp cannot be read, so it is no usable VERDATA.MUL: delete it or move it away before patching "
     "again; VERDATA.MUL is unchanged";
 constexpr const char* kPendingStale =
-    "verdata.tmp holds a patched version of an earlier VERDATA.MUL, which has changed since: replacing "
-    "VERDATA.MUL with it would lose those changes; move verdata.tmp away before patching again; VERDATA.MUL "
-    "is unchanged";
+    "verdata.tmp holds a version of VERDATA.MUL left there while VERDATA.MUL was in use, and it is not "
+    "VERDATA.MUL as it is now with one patch added (it is an earlier VERDATA.MUL patched, or a compacted or "
+    "reverted one): putting it in place could lose changes, so it is left alone; put it in place or move it "
+    "away by hand before patching again; VERDATA.MUL is unchanged";
 constexpr const char* kPendingPutInPlace =
     "verdata.tmp, an earlier patch left there while VERDATA.MUL was in use, is now VERDATA.MUL; the new patch "
     "goes on top of it";

@@ -43,8 +43,10 @@ const char* const kPendingIncomplete =
     "verdata.tmp is incomplete (its index and its length disagree), so it is no usable VERDATA.MUL: delete it or move "
     "it away before patching again; VERDATA.MUL is unchanged";
 const char* const kPendingStale =
-    "verdata.tmp holds a patched version of an earlier VERDATA.MUL, which has changed since: replacing VERDATA.MUL "
-    "with it would lose those changes; move verdata.tmp away before patching again; VERDATA.MUL is unchanged";
+    "verdata.tmp holds a version of VERDATA.MUL left there while VERDATA.MUL was in use, and it is not VERDATA.MUL "
+    "as it is now with one patch added (it is an earlier VERDATA.MUL patched, or a compacted or reverted one): "
+    "putting it in place could lose changes, so it is left alone; put it in place or move it away by hand before "
+    "patching again; VERDATA.MUL is unchanged";
 const char* const kPendingInUse =
     "verdata.tmp holds an earlier patch of this VERDATA.MUL that was left there while VERDATA.MUL was in use, and "
     "another application still holds VERDATA.MUL: close it and patch again, and verdata.tmp is put in place first; "
