@@ -1,4 +1,4 @@
-// Real tessarol-cli processes racing on one data set, and rebuilds killed part way:
+// Real tessarol-cli processes racing on one data set, and writers killed part way:
 // writers take turns, every exit code and message tells the truth, nothing is lost.
 //
 // The repetitions are modest here; for a measurement run the binary with more, e.g.
@@ -135,6 +135,8 @@ protected:
     static Bytes Encoded(const char* name) { return ReadFileBytes(*demo_ / name); }
     std::string InSet(const char* name) const { return set_ + "/" + name; }
     std::string Log(const std::string& name) const { return scratch_ / name; }
+
+    Bytes KillAgainAndAgain(const char* what, const Bytes& big, const std::vector<std::string>& victimArgs);
 
     static TempDir* demo_;
     TempDir scratch_;
@@ -375,47 +377,45 @@ TEST_F(RaceTest, WritersGiveUpWhileTheDataSetIsLocked) {
 // the old or the new version, never anything between; no "verdata.tmp" appears (nothing
 // held VERDATA.MUL); and the next patch succeeds on top of whichever it is, leaving no
 // file of the killed one behind.
-TEST_F(RaceTest, KilledRebuildsLeaveOldOrNewAndTheNextPatchLosesNothing) {
+// A writer of VERDATA.MUL killed with SIGKILL at moments spread over its run, again and
+// again, on a VERDATA.MUL made large with `megabytes` of data of a file id the programs
+// do not use: each time VERDATA.MUL is the old or the new version whole, no verdata.tmp
+// appears, and the next patch (tile 78) lands on top and removes what the killed one left.
+// Returns what one whole run of `victim` makes of `big`.
+Bytes RaceTest::KillAgainAndAgain(const char* what, const Bytes& big, const std::vector<std::string>& victimArgs) {
     const int kills = Runs("TESSAROL_KILLS", 12);
-    const auto megabytes = static_cast<std::size_t>(Runs("TESSAROL_KILL_MB", 16));
-    Bytes filler(megabytes << 20);
-    for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12));
-    // Carried along unread: a file id the programs do not use.
-    const Bytes big = Grown(ReadFileBytes(InSet("VERDATA.MUL")), 9, 1, filler);
-    filler.clear();
-    const Bytes a = Encoded("a.dat"), b = Encoded("b.dat");
-    const Bytes patched = Grown(big, kFileIdArt, kStaticBlockBase + 77, a);
+    const Bytes b = Encoded("b.dat");
 
     // One whole run, to spread the kills over its length.
     WriteFileBytes(InSet("VERDATA.MUL"), big);
     const auto start = std::chrono::steady_clock::now();
     {
-        Cli whole(set_, {"art", "patch", "77", Picture("a.bmp")}, Log("whole"));
-        ASSERT_EQ(whole.Wait(), 0) << whole.Err();
+        Cli whole(set_, victimArgs, Log("whole"));
+        EXPECT_EQ(whole.Wait(), 0) << whole.Err();
     }
     const auto length = std::chrono::steady_clock::now() - start;
-    ASSERT_TRUE(ReadFileBytes(InSet("VERDATA.MUL")) == patched);
+    const Bytes made = ReadFileBytes(InSet("VERDATA.MUL"));
 
     int done = 0, old = 0, complete = 0, broken = 0, privateLeft = 0, stagingLeft = 0, finished = 0;
     for (int k = 0; k < kills; ++k) {
         ++done;
-        SCOPED_TRACE("kill " + std::to_string(k));
+        SCOPED_TRACE(std::string(what) + ": kill " + std::to_string(k));
         WriteFileBytes(InSet("VERDATA.MUL"), big);
         {
-            Cli victim(set_, {"art", "patch", "77", Picture("a.bmp")}, Log("victim"));
+            Cli victim(set_, victimArgs, Log("victim"));
             std::this_thread::sleep_for(length * 1.2 * k / std::max(kills - 1, 1));
             victim.Kill();
             finished += victim.Wait() == 0;
         }
         const Bytes now = ReadFileBytes(InSet("VERDATA.MUL"));
         old += now == big;
-        complete += now == patched;
-        broken += now != big && now != patched;
+        complete += now == made;
+        broken += now != big && now != made;
         for (const std::string& name : Names(set_)) {
             privateLeft += name.starts_with("verdata.tmp-");
             stagingLeft += name == "mirtoc.dat";
         }
-        EXPECT_TRUE(now == big || now == patched);
+        EXPECT_TRUE(now == big || now == made);
         EXPECT_FALSE(FileExists(InSet("verdata.tmp")));
 
         Cli next(set_, {"art", "patch", "78", Picture("b.bmp")}, Log("next"));
@@ -425,9 +425,40 @@ TEST_F(RaceTest, KilledRebuildsLeaveOldOrNewAndTheNextPatchLosesNothing) {
         EXPECT_EQ(Names(set_), baseNames_);
         if (HasFailure() && kills <= 100) break;
     }
-    std::printf("killed rebuilds of a %zu MB VERDATA.MUL: %d kills (%d had finished), %d old, %d new, %d neither; "
+    std::printf("killed %s of a %zu-byte VERDATA.MUL: %d kills (%d had finished), %d old, %d new, %d neither; "
                 "left behind: %d private files, %d staging files, all removed by the next patch\n",
-                megabytes, done, finished, old, complete, broken, privateLeft, stagingLeft);
+                what, big.size(), done, finished, old, complete, broken, privateLeft, stagingLeft);
+    return made;
+}
+
+// Data of a file id the programs do not use, carried along unread.
+Bytes Filler(std::size_t megabytes, int seed) {
+    Bytes filler(megabytes << 20);
+    for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12) + seed);
+    return filler;
+}
+
+TEST_F(RaceTest, KilledRebuildsLeaveOldOrNewAndTheNextPatchLosesNothing) {
+    const auto megabytes = static_cast<std::size_t>(Runs("TESSAROL_KILL_MB", 16));
+    const Bytes big = Grown(ReadFileBytes(InSet("VERDATA.MUL")), 9, 1, Filler(megabytes, 0));
+    const Bytes made = KillAgainAndAgain("rebuilds", big, {"art", "patch", "77", Picture("a.bmp")});
+    EXPECT_TRUE(made == Grown(big, kFileIdArt, kStaticBlockBase + 77, Encoded("a.dat")));
+}
+
+// compact and revert write through the same replace: killed, they too leave the old
+// or the new version, and the next patch finds nothing of theirs in its way.
+TEST_F(RaceTest, KilledCompactsAndRevertsLeaveOldOrNew) {
+    const auto megabytes = static_cast<std::size_t>(Runs("TESSAROL_KILL_MB", 16));
+    // A large entry hidden by a later one of the same block: compact takes it out.
+    const Bytes hidden = Filler(megabytes / 2, 1);
+    const Bytes big = Grown(Grown(ReadFileBytes(InSet("VERDATA.MUL")), 9, 1, hidden), 9, 1, Filler(megabytes / 2, 2));
+    const Bytes compacted = KillAgainAndAgain("compacts", big, {"verdata", "compact"});
+    EXPECT_LE(compacted.size() + hidden.size(), big.size());
+
+    // Tile 77's art patch on top of all that: revert takes it out again, to the byte.
+    const Bytes patched = Grown(big, kFileIdArt, kStaticBlockBase + 77, Encoded("a.dat"));
+    const Bytes reverted = KillAgainAndAgain("reverts", patched, {"verdata", "revert", "77"});
+    EXPECT_TRUE(reverted == big);
 }
 
 }  // namespace
