@@ -320,9 +320,10 @@ TEST_F(FileSafety, AFailedSampleLeavesTheOldSetWhole) {
         EXPECT_TRUE(ReadFileBytes(dir + "/" + name) == ReadFileBytes(set_->Folder() + name)) << name;
 }
 
-// Animation patches on a full disk: the rebuild way and the in-place way (whose
-// staging file needs room too) fail with exit 1, and VERDATA.MUL stays as it was.
-TEST_F(FileSafety, AnimationPatchesOnAFullDiskKeepVerdata) {
+// The writers of VERDATA.MUL on a full disk: animation patches the rebuild way and the
+// in-place way (whose staging file needs room too), compact and revert fail with exit
+// 1, and VERDATA.MUL stays as it was.
+TEST_F(FileSafety, VerdataWritersOnAFullDiskKeepVerdata) {
     SmallDisk disk(4 << 20);
     if (!disk.Unavailable().empty()) GTEST_SKIP() << "no full disk can be made here: " << disk.Unavailable();
     const std::string dir = disk / "set";
@@ -339,7 +340,8 @@ TEST_F(FileSafety, AnimationPatchesOnAFullDiskKeepVerdata) {
         std::vector<std::string> args;
     };
     for (const Case& c : {Case{"rebuild", {"anim", "100", "--new"}},
-                          Case{"in place", {"anim", std::to_string(sample::kBallTile), "--set", "delay=2"}}}) {
+                          Case{"in place", {"anim", std::to_string(sample::kBallTile), "--set", "delay=2"}},
+                          Case{"compact", {"verdata", "compact"}}, Case{"revert", {"verdata", "revert", "2"}}}) {
         SCOPED_TRACE(c.way);
         const CliResult r = RunCli(dir, c.args, scratch_);
         EXPECT_EQ(r.code, 1);
