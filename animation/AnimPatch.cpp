@@ -9,6 +9,7 @@
 #include "animation/AnimSection.h"
 #include "datafiles/ProgramState.h"
 #include "patching/VerdataRebuild.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileHandle.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
@@ -24,6 +25,7 @@ constexpr const char* kNotFound = "VERDATA.MUL not found";
 constexpr const char* kCompleted = "patch completed succesfully";
 constexpr const char* kInUse = "VERDATA.MUL is in use by another application; the animation was not patched";
 constexpr const char* kWriteFailed = "writing VERDATA.MUL failed; the animation may not have been saved";
+constexpr const char* kReadOnly = "VERDATA.MUL is read-only; the animation was not patched";
 constexpr const char* kCannotOpenForWriting = "cannot open VERDATA.MUL for writing; the animation was not patched";
 constexpr const char* kCannotReadAnimData = "cannot read animdata.mul; VERDATA.MUL is unchanged";
 constexpr const char* kCannotWriteStaging = "cannot write mirtoc.dat; VERDATA.MUL is unchanged";
@@ -114,7 +116,9 @@ AnimPatchResult PatchAnimInPlace(ProgramState& state, const VerdataEntry& entry,
         ReopenReadHandle(state);
         return AnimPatchResult::Failed;
     };
-    if (ops.IsInUseByAnotherProcess(ResolveLinks(state.Files.VerdataPath))) return refuse(kInUse);
+    const std::string target = ResolveLinks(state.Files.VerdataPath);
+    if (!IsWritableFile(target)) return refuse(kReadOnly);
+    if (ops.IsInUseByAnotherProcess(target)) return refuse(kInUse);
     std::FILE* verdata = ops.Open(state.Files.VerdataPath, "r+b");
     if (verdata == nullptr) return refuse(kCannotOpenForWriting);
 

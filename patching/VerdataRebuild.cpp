@@ -62,6 +62,7 @@ constexpr const char* kPendingStale =
 constexpr const char* kPendingPutInPlace =
     "verdata.tmp, an earlier patch left there while VERDATA.MUL was in use, is now VERDATA.MUL; the new patch "
     "goes on top of it";
+constexpr const char* kReadOnly = "VERDATA.MUL is read-only; VERDATA.MUL is unchanged";
 constexpr const char* kTooBig = "the patched VERDATA.MUL would exceed 4 GB; VERDATA.MUL is unchanged";
 constexpr const char* kCannotWriteTmp = "cannot write verdata.tmp; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReplace = "cannot replace VERDATA.MUL with verdata.tmp; VERDATA.MUL is unchanged";
@@ -156,6 +157,8 @@ public:
         if (exclusive_) RemoveLeftovers();
         // Another process may have replaced VERDATA.MUL since our handle was opened.
         if (!Reopen()) return Fail(kNotFound);
+        // A VERDATA.MUL made read-only is not replaced behind the user's back.
+        if (!IsWritableFile(target_)) return Fail(kReadOnly);
         const char* unreadable = nullptr;
         std::optional<OldVerdata> old = ReadVerdataOnDisk(state_.Files.Verdata.get(), ops_, unreadable);
         if (!old) return Fail(unreadable);

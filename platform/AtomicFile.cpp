@@ -38,6 +38,12 @@ TargetKind Inspect(const std::string& target) {
     return TargetKind::Replaceable;
 }
 
+}  // namespace
+
+bool IsWritableFile(const std::string& path) { return Inspect(path) == TargetKind::Replaceable; }
+
+namespace {
+
 constexpr std::size_t kMaxBaseName = 200;
 constexpr char kNameDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t kRandomLength = 8;

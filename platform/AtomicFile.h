@@ -22,6 +22,11 @@
 
 namespace tess {
 
+// Whether the existing file at `path` (links already resolved) is one we may write: a
+// regular file with a write permission that the user holds. A file without any write
+// bit counts as read-only for everyone, the superuser too, as it does on Windows.
+bool IsWritableFile(const std::string& path);
+
 enum class WriteStatus {
     Written,
     CannotCreate,  // the target may not be replaced, or no file could be made beside it

@@ -158,6 +158,52 @@ TEST_F(FileSafety, TargetsThatAreNotFilesWeMayWriteAreRefused) {
     }
 }
 
+// A VERDATA.MUL that the user made read-only is written by no writer, the superuser
+// included: each says so with exit 1 and leaves the file, its mode and the folder as
+// they were. Through a link, the read-only file it points to counts.
+TEST_F(FileSafety, AReadOnlyVerdataIsWrittenByNoWriter) {
+    for (const bool linked : {false, true}) {
+        const std::string dir = scratch_ / (linked ? "linked" : "set");
+        fs::create_directory(dir);
+        for (const char* name : {"fileloc.cfg", "ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL", "animdata.mul"})
+            fs::copy_file(set_->Folder() + name, dir + "/" + name);
+        std::string verdata = dir + "/VERDATA.MUL";
+        if (linked) {
+            fs::create_directory(dir + "/real");
+            fs::rename(verdata, dir + "/real/VERDATA.MUL");
+            fs::create_symlink("real/VERDATA.MUL", verdata);
+            verdata = dir + "/real/VERDATA.MUL";
+        }
+        ASSERT_EQ(chmod(verdata.c_str(), 0444), 0);
+        const Bytes old = ReadFileBytes(verdata);
+        const std::vector<std::string> files = Listing(dir);
+        struct Case {
+            const char* what;
+            std::vector<std::string> args;
+            const char* said;
+        };
+        const Case cases[] = {
+            {"art patch", {"art", "patch", "7", scratch_ / "in.bmp"}, "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
+            {"anim rebuild", {"anim", "100", "--new"}, "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
+            {"anim in place",
+             {"anim", std::to_string(sample::kBallTile), "--set", "delay=2"},
+             "ERROR: VERDATA.MUL is read-only; the animation was not patched\n"},
+            {"compact", {"verdata", "compact"}, "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
+            {"revert", {"verdata", "revert", "2"}, "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (linked ? " through a link" : ""));
+            const CliResult r = RunCli(dir, c.args, scratch_);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, c.said);
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(ReadFileBytes(verdata) == old);
+            EXPECT_EQ(ModeOf(verdata) & 0777, 0444u);
+            EXPECT_EQ(Listing(dir), files);
+        }
+    }
+}
+
 // Through a symbolic link the file it points to is replaced; the link stays, and
 // the file keeps its permission bits.
 TEST_F(FileSafety, LinksAreWrittenThroughAndPermissionsKept) {
