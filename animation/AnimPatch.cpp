@@ -20,9 +20,6 @@ namespace tess {
 
 namespace {
 
-constexpr const char* kCannotCreate = "cannot create file";
-constexpr const char* kNotFound = "VERDATA.MUL not found";
-constexpr const char* kCompleted = "patch completed succesfully";
 constexpr const char* kInUse = "VERDATA.MUL is in use by another application; the animation was not patched";
 constexpr const char* kWriteFailed = "writing VERDATA.MUL failed; the animation may not have been saved";
 constexpr const char* kReadOnly = "VERDATA.MUL is read-only; the animation was not patched";
@@ -55,7 +52,7 @@ std::int64_t SlotStart(const ProgramState& state) {
 
 // The read handle back on VERDATA.MUL after the in-place way, whatever it did.
 void ReopenReadHandle(ProgramState& state) {
-    if (!state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb")) state.messages->Error(kNotFound);
+    if (!state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb")) state.messages->Error(kVerdataNotFound);
 }
 
 // Writes `slot` at `at` of the open VERDATA.MUL as one write, then flushes and syncs it.
@@ -136,7 +133,7 @@ AnimPatchResult PatchAnimInPlace(ProgramState& state, const VerdataEntry& entry,
     if (const char* error = WriteSlot(verdata, std::int64_t{entry.offset} + SlotStart(state), slot, ops)) {
         return refuse(error);
     }
-    state.messages->MessageBox(kCompleted, kSuccessCaption);
+    state.messages->MessageBox(kPatchCompleted, kSuccessCaption);
     // The index is as it was: no entry and no offset has changed.
     ReopenReadHandle(state);
     return AnimPatchResult::Patched;
@@ -174,7 +171,7 @@ AnimPatchOutcome PatchAnim(ProgramState& state, AnimationState& anim, FileOps& o
         // Another process may have replaced or patched VERDATA.MUL since it was loaded:
         // the way and the offset come from the file as it is now.
         if (!state.Files.Verdata.Open(state.Files.VerdataPath.c_str(), "rb")) {
-            state.messages->Error(kNotFound);
+            state.messages->Error(kVerdataNotFound);
             return {};
         }
         const char* unreadable = nullptr;
@@ -186,7 +183,7 @@ AnimPatchOutcome PatchAnim(ProgramState& state, AnimationState& anim, FileOps& o
         const std::optional<VerdataEntry> patched = LastOfBlock(*index, AnimBlockOf(state.SelectedTile));
         std::FILE* staging = ops.Open(stagingPath, "wb");
         if (staging == nullptr) {
-            state.messages->Error(kCannotCreate);
+            state.messages->Error(kCannotCreateFile);
             return {};
         }
         stagingCreated = true;
@@ -194,7 +191,7 @@ AnimPatchOutcome PatchAnim(ProgramState& state, AnimationState& anim, FileOps& o
         if (!WriteAnimStaging(state, anim.editRecord, staging, ops)) return {};
         staged = FileHandle(ops.Open(stagingPath, "rb"));
         if (!staged) {
-            state.messages->Error(kCannotCreate);
+            state.messages->Error(kCannotCreateFile);
             return {};
         }
         if (patched) return {AnimPatchWay::InPlace, PatchAnimInPlace(state, *patched, staged.get(), ops)};

@@ -25,7 +25,6 @@ constexpr std::uint32_t kRecordHeader = 255;
 constexpr int kMaxSide = 32767;
 constexpr std::uint32_t kMaxLineStart = 32767;
 
-constexpr const char* kCannotCreateFile = "cannot create file";
 constexpr const char* kCannotWriteFile = "cannot write file; nothing was saved";
 
 bool IsTransparent(std::uint32_t colour) { return colour == kBlack || colour == kWhite; }

@@ -159,7 +159,7 @@ TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileR
     files.TileData.Close();
     std::FILE* update = size ? ops.Open(path, "r+b") : nullptr;
     if (update == nullptr) {
-        state.messages->Error("cannot create file");
+        state.messages->Error(kCannotCreateFile);
         // Nothing was written: the file can still be read, so the window goes on reading it.
         files.TileData = FileHandle(ops.Open(path, "rb"));
         return TileWriteResult::CannotOpen;

@@ -66,7 +66,7 @@ std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f) {
 bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark) {
     DataFileSet& files = state.Files;
     if (!files.Verdata.Open(files.VerdataPath.c_str(), "rb")) {
-        state.messages->Error("VERDATA.MUL not found");
+        state.messages->Error(kVerdataNotFound);
         return false;
     }
     const auto index = ReadVerdataEntries(files.Verdata.get());

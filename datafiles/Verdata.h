@@ -17,6 +17,8 @@ namespace tess {
 struct ProgramState;
 
 inline constexpr int kVerdataEntrySize = 20;
+inline constexpr std::int64_t kVerdataCountSize = 4;  // the entry count before the index
+inline constexpr const char* kVerdataNotFound = "VERDATA.MUL not found";
 inline constexpr std::uint32_t kStaticBlockBase = 0x4000;  // block id of static tile 0
 inline constexpr std::uint32_t kFileIdTiles = 3;
 inline constexpr std::uint32_t kFileIdArt = 4;

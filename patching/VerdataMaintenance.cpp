@@ -19,7 +19,7 @@ namespace tess {
 
 namespace {
 
-constexpr std::int64_t kCountSize = 4;
+constexpr std::int64_t kCountSize = kVerdataCountSize;
 constexpr std::size_t kGatherBlock = 64 * 1024;
 
 std::uint64_t KeyOf(const VerdataEntry& e) { return std::uint64_t{e.fileId} << 32 | e.blockId; }

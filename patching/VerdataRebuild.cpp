@@ -34,12 +34,10 @@ constexpr const char* kPendingName = "verdata.tmp";
 // it is complete and synced, so a "verdata.tmp" is always a whole new version.
 constexpr const char* kPrivatePrefix = "verdata.tmp-";
 constexpr std::size_t kCopyBlock = 64 * 1024;
-constexpr std::int64_t kCountSize = 4;
+constexpr std::int64_t kCountSize = kVerdataCountSize;
 // Entry offsets and lengths are 32-bit: every byte of the new file must stay addressable.
 constexpr std::int64_t kMaxVerdataSize = 0xFFFFFFFF;
 
-constexpr const char* kNotFound = "VERDATA.MUL not found";
-constexpr const char* kCannotCreate = "cannot create file";
 constexpr const char* kDamaged =
     "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged";
 constexpr const char* kCannotReadSource = "cannot read the patch source file; VERDATA.MUL is unchanged";
@@ -68,7 +66,6 @@ constexpr const char* kCannotWriteTmp = "cannot write verdata.tmp; VERDATA.MUL i
 constexpr const char* kCannotReplace = "cannot replace VERDATA.MUL with verdata.tmp; VERDATA.MUL is unchanged";
 constexpr const char* kInUse =
     "VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP";
-constexpr const char* kCompleted = "patch completed succesfully";
 
 using OldVerdata = VerdataOnDisk;
 
@@ -156,7 +153,7 @@ public:
     ReplaceOutcome Run() {
         if (exclusive_) RemoveLeftovers();
         // Another process may have replaced VERDATA.MUL since our handle was opened.
-        if (!Reopen()) return Fail(kNotFound);
+        if (!Reopen()) return Fail(kVerdataNotFound);
         // A VERDATA.MUL made read-only is not replaced behind the user's back.
         if (!IsWritableFile(target_)) return Fail(kReadOnly);
         const char* unreadable = nullptr;
@@ -166,7 +163,7 @@ public:
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(pendingPath_, ec))) {
             if (const char* refusal = PutPendingInPlace(*old)) return Fail(refusal);
-            if (!Reopen()) return Fail(kNotFound);
+            if (!Reopen()) return Fail(kVerdataNotFound);
             old = ReadVerdataOnDisk(state_.Files.Verdata.get(), ops_, unreadable);
             if (!old) return Fail(unreadable);
         }
@@ -175,7 +172,7 @@ public:
         if (unchanged) return ReplaceOutcome::Unchanged;
 
         tmp_ = ops_.Open(privatePath_, "wb");
-        if (tmp_ == nullptr) return Fail(kCannotCreate);
+        if (tmp_ == nullptr) return Fail(kCannotCreateFile);
         tmpCreated_ = true;
 
         if (!ops_.CopyPermissions(target_, tmp_)) return Fail(kCannotWriteTmp);
@@ -351,7 +348,7 @@ public:
         if (source_ != nullptr) ops.Close(std::exchange(source_, nullptr));
     }
 
-    const char* Completed() const override { return kCompleted; }
+    const char* Completed() const override { return kPatchCompleted; }
 
 private:
     const RebuildRequest& request_;
@@ -400,7 +397,7 @@ void VerdataContent::Close(FileOps&) {}
 ReplaceOutcome ReplaceVerdata(ProgramState& state, VerdataContent& content, FileOps& ops,
                               const std::function<void(std::int32_t)>& mark) {
     if (!state.Files.Verdata.IsOpen()) {
-        state.messages->Error(kNotFound);
+        state.messages->Error(kVerdataNotFound);
         return ReplaceOutcome::Failed;
     }
     const WriterLock lock = ops.LockWriters({state.Files.VerdataPath});

@@ -135,4 +135,7 @@ std::string BesideVerdata(const ProgramState& state, const char* name);
 // an animation patch.
 inline constexpr const char* kStagingFileName = "mirtoc.dat";
 
+// What a patch of VERDATA.MUL says when it is done, in a box captioned "SUCCES".
+inline constexpr const char* kPatchCompleted = "patch completed succesfully";
+
 }  // namespace tess

@@ -32,7 +32,7 @@ const char* Bool(bool b) { return b ? "true" : "false"; }
 bool LoadWithVerdata(Session& s) {
     if (!s.Load()) return false;
     if (!s.state.Files.Verdata.IsOpen()) {
-        Report("VERDATA.MUL not found");
+        Report(kVerdataNotFound);
         return false;
     }
     return true;
