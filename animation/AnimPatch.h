@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "animation/AnimData.h"
-#include "datafiles/Verdata.h"
+#include "datafiles/VerdataFile.h"
 
 namespace tess {
 
@@ -23,14 +25,14 @@ struct AnimationState;
 class FileOps;
 
 enum class AnimPatchWay {
-    None,     // nothing was tried: a count of 0, the lock, the staging file or the index stopped it
+    None,     // nothing was tried: a count of 0, animdata.mul, the lock or VERDATA.MUL's state stopped it
     InPlace,  // the block had an entry: slot s of its copy was (to be) overwritten
     Rebuild,  // the block had none: VERDATA.MUL was (to be) rebuilt with a new entry
 };
 
 enum class AnimPatchResult {
     Patched,    // VERDATA.MUL holds the record
-    LeftInTmp,  // VERDATA.MUL was in use: the rebuilt version waits in "verdata.tmp"
+    LeftInTmp,  // the system refused to replace VERDATA.MUL while held: the rebuilt version waits in "verdata.tmp"
     Failed,     // a message said why and what VERDATA.MUL holds
 };
 
@@ -42,39 +44,22 @@ struct AnimPatchOutcome {
 
 // Button5Click's work: patches anim.editRecord as the record of state.SelectedTile.
 // A frame count of 0 does nothing and says nothing. Otherwise the reserved bytes 64
-// and 67 of the record are set to 0 and the whole patch, from the staging file's
-// first byte to its removal, runs under the writers' lock of VERDATA.MUL (busy: the
-// lock's message, nothing written). Under the lock VERDATA.MUL is opened again
-// through its path and the way and the offset are taken from its index as it is on
-// disk then, never from anim.patchTable, so a patch that another program made
-// meanwhile is neither hidden by a rebuild nor written over at a stale offset.
+// and 67 of the record are set to 0, the block to patch is staged from animdata.mul,
+// and the writer puts it into VERDATA.MUL: in place when the block has an animation
+// entry in VERDATA.MUL as it is on disk then, otherwise as a new entry (see
+// datafiles/VerdataWriter.h). Its notes are shown once it is done.
 //
 // Afterwards, whatever happened, the read handle of VERDATA.MUL is open again where
-// the file can be opened ("VERDATA.MUL not found" otherwise), anim.patchTable and
-// anim.animatedTiles are read again from the files, the staging file is gone, and
-// state.PatchSourcePath and state.PatchPending are what they were before: an
-// animation patch leaves the art patch commands' source alone. `mark` hears the
-// patched tiles when the rebuild re-reads the index.
+// the file can be opened, anim.patchTable and anim.animatedTiles are read again from
+// the files, and the art patch commands' source and pending state are untouched.
+// `mark` hears the patched tiles when the index is read again.
 AnimPatchOutcome PatchAnim(ProgramState& state, AnimationState& anim, FileOps& ops,
                            const std::function<void(std::int32_t)>& mark);
 
-// The steps of PatchAnim, each run under the lock that PatchAnim holds.
-
-// Builds the staged block (block b of animdata.mul, slot s replaced by `record`) and
-// writes it to `staging`, open for writing, which it closes. A block that animdata.mul
-// does not hold whole reads as zeros, as lAnim reads it. False, with the message
-// shown, when animdata.mul cannot be read or the staging file not written.
-bool WriteAnimStaging(ProgramState& state, const AnimRecord& record, std::FILE* staging, FileOps& ops);
-
-// Overwrites slot s of the copy that `entry` names with slot s of the staged block
-// read from `staging`: one write of the 68 bytes at entry.offset + 4 + 68 * s, then a
-// flush and a sync, every step checked. Refuses, with VERDATA.MUL unchanged, when the
-// copy does not lie inside the file or another process holds VERDATA.MUL open. The
-// read handle is closed for the write and opened again in every case.
-AnimPatchResult PatchAnimInPlace(ProgramState& state, const VerdataEntry& entry, std::FILE* staging, FileOps& ops);
-
-// The rebuild way: RebuildVerdata with {fileId 31, blockId b} and the staging file
-// as its source (state.PatchSourcePath must name it).
-AnimPatchResult AppendAnimPatch(ProgramState& state, FileOps& ops, const std::function<void(std::int32_t)>& mark);
+// The block that a patch of `tile`'s record writes: block b of animdata.mul with slot s
+// replaced by `record`. A block that animdata.mul does not hold whole reads as zeros, as
+// lAnim reads it. Nothing when animdata.mul cannot be read.
+std::optional<std::array<std::uint8_t, kAnimBlockSize>> StagedAnimBlock(std::FILE* animData, std::int32_t tile,
+                                                                        const AnimRecord& record, FileOps& ops);
 
 }  // namespace tess

@@ -51,7 +51,7 @@ std::vector<Bitmap> ShowFrames(ProgramState& state, const AnimRecord& record, st
     std::optional<VerdataIndex> index;
     const auto patchedEntry = [&](std::int32_t tile) -> const VerdataEntry* {
         if (!index) index = ReadVerdataEntries(state.Files.Verdata.get()).value_or(VerdataIndex{});
-        return LastArtEntry(index->entries, tile);
+        return index->LastArt(tile);
     };
     for (int i = 0; i < shown; ++i) {
         const std::int64_t tile = static_cast<std::int64_t>(selectedTile) + record.frameOffsets[static_cast<std::size_t>(i)];

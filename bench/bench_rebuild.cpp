@@ -115,7 +115,7 @@ void BM_RebuildVerdata(benchmark::State& state) {
         state.ResumeTiming();
 
         const RebuildOutcome outcome =
-            RebuildVerdata(program, RebuildRequest{kFileIdArt, kStaticBlockBase + 77}, SystemFileOps(), nullptr);
+            RebuildVerdata(program, RebuildRequest{kFileIdArt, kStaticBlockBase + 77}, program.PatchSourcePath, SystemFileOps(), nullptr);
         if (outcome != RebuildOutcome::Replaced) state.SkipWithError("the rebuild did not replace VERDATA.MUL");
     }
     ReportPeakMemory(state);

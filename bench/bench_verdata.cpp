@@ -77,13 +77,13 @@ public:
     }
     std::string Compacted() const { return Path("compacted.mul"); }
 
-    ReplaceOutcome Compact() const {
+    VerdataResult Compact() const {
         SilentMessages messages;
         ProgramState program(messages);
         program.Files.VerdataPath = Verdata();
         program.Files.Verdata.Open(program.Files.VerdataPath.c_str(), "rb");
         RearrangedVerdata content(PlanCompact, "compact completed");
-        return ReplaceVerdata(program, content, SystemFileOps(), nullptr);
+        return ReplaceVerdata(program, content, SystemFileOps(), nullptr).result;
     }
 };
 
@@ -120,7 +120,7 @@ void BM_Compact(benchmark::State& state) {
         state.PauseTiming();
         files.Restore();
         state.ResumeTiming();
-        if (files.Compact() != ReplaceOutcome::Replaced) state.SkipWithError("the compact did not replace VERDATA.MUL");
+        if (files.Compact() != VerdataResult::Written) state.SkipWithError("the compact did not replace VERDATA.MUL");
     }
     ReportPeakMemory(state);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datafiles/ConfigFile.h"
+#include "datafiles/Notices.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
 #include "platform/FileOps.h"
@@ -105,15 +106,15 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
     return ReadVerdataIndex(state, sinks.markTile) ? LoadResult::Complete : LoadResult::NoVerdata;
 }
 
-WriterLock LockConfiguredDataSet(FileOps& ops) {
+bool LockConfiguredDataSet(FileOps& ops, const std::string& what, WriterLock& lock, Notes& notes) {
     FileHandle config;
-    if (!config.Open(kConfigFileName, "rb")) return {};
+    if (!config.Open(kConfigFileName, "rb")) return true;
     std::vector<std::string> written;
     for (int line = 1; line <= 4; ++line) {
         const std::string path = ReadConfigLine(config.get());
         if (line >= 3 && !path.empty()) written.push_back(path);
     }
-    return ops.LockWriters(written);
+    return TakeWritersLock(ops, written, what, lock, notes);
 }
 
 }  // namespace tess

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "datafiles/Notices.h"
 #include "platform/FileLock.h"
 
 namespace tess {
@@ -38,9 +39,9 @@ struct LoadSinks {
 LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks);
 
 // The writers' lock for the files that fileloc.cfg in the working directory names
-// as TILEDATA.MUL and VERDATA.MUL, for a writer to take before it loads: a waiting
-// writer then holds no data file open, which another writer would take for another
-// application holding VERDATA.MUL. Without fileloc.cfg it locks nothing.
-WriterLock LockConfiguredDataSet(FileOps& ops);
+// as TILEDATA.MUL and VERDATA.MUL, for a writer that reads what it changes to take
+// before it loads. False, with the note that says why (`what` names the file in it),
+// when it cannot be had. Without fileloc.cfg it locks nothing (the load then fails).
+bool LockConfiguredDataSet(FileOps& ops, const std::string& what, WriterLock& lock, Notes& notes);
 
 }  // namespace tess

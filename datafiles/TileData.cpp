@@ -7,7 +7,10 @@
 #include <limits>
 #include <system_error>
 
+#include "datafiles/Notices.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage1252.h"
+#include "platform/FileOps.h"
 #include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
 #include "platform/FileLock.h"
@@ -140,26 +143,27 @@ bool ReadCurrentTile(ProgramState& state, std::int32_t n) {
     return record.has_value();
 }
 
-TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record, FileOps& ops) {
-    DataFileSet& files = state.Files;
-    const std::string& path = files.TileDataPath;
-    const WriterLock lock = ops.LockWriters({path});
-    if (!lock.MayWrite()) {
-        state.messages->Error(WriterLockBusyMessage("TILEDATA.MUL"));
-        return TileWriteResult::Busy;
-    }
+namespace {
 
+// The write itself, under the lock; what it has to say goes into `notes`.
+TileWriteResult WriteLocked(DataFileSet& files, std::int32_t n, const TileRecord& record, FileOps& ops, Notes& notes) {
+    const std::string& path = files.TileDataPath;
     // A record past the last whole one would extend the file beyond its static section.
     const auto size = FileSizeOf(path);
     if (n < 0 || (size && n >= TileRecordCount(*size))) {
-        state.messages->Error("tile " + std::to_string(n) + " has no record in TILEDATA.MUL; nothing was written");
+        notes.push_back({Said::NoTileRecord, std::to_string(n)});
         return TileWriteResult::NoSuchRecord;
+    }
+    // A file made read-only is left alone, as every writer leaves VERDATA.MUL.
+    if (size && !IsWritableFile(ResolveLinks(path))) {
+        notes.push_back({Said::ReadOnly, "TILEDATA.MUL"});
+        return TileWriteResult::ReadOnly;
     }
 
     files.TileData.Close();
     std::FILE* update = size ? ops.Open(path, "r+b") : nullptr;
     if (update == nullptr) {
-        state.messages->Error(kCannotCreateFile);
+        notes.push_back({Said::CannotCreateFile, {}});
         // Nothing was written: the file can still be read, so the window goes on reading it.
         files.TileData = FileHandle(ops.Open(path, "rb"));
         return TileWriteResult::CannotOpen;
@@ -167,14 +171,28 @@ TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileR
     const auto bytes = record.ToBytes();
     bool written = SeekToRecord(update, n) && ops.Write(update, bytes.data(), bytes.size()) && ops.Sync(update);
     written = ops.Close(update) && written;
-    if (!written) state.messages->Error("writing TILEDATA.MUL failed; the record may not have been saved");
+    if (!written) notes.push_back({Said::TileWriteFailed, {}});
 
     files.TileData = FileHandle(ops.Open(path, "rb"));
     if (!files.TileData) {
-        state.messages->Error("TILEDATA.MUL not found");
+        notes.push_back({Said::NotFound, "TILEDATA.MUL"});
         return written ? TileWriteResult::ReopenFailed : TileWriteResult::WriteFailed;
     }
     return written ? TileWriteResult::Written : TileWriteResult::WriteFailed;
+}
+
+}  // namespace
+
+TileWriteResult WriteTileRecord(ProgramState& state, std::int32_t n, const TileRecord& record, FileOps& ops) {
+    Notes notes;
+    TileWriteResult result = TileWriteResult::Busy;
+    {
+        WriterLock lock;
+        if (TakeWritersLock(ops, {state.Files.TileDataPath}, "TILEDATA.MUL", lock, notes))
+            result = WriteLocked(state.Files, n, record, ops, notes);
+    }
+    ShowNotes(notes, *state.messages);
+    return result;
 }
 
 }  // namespace tess

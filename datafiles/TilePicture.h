@@ -29,7 +29,7 @@ constexpr PictureSource SelectionSource(bool marked, bool defaultToPatched) {
 PictureOutcome ShowTilePicture(ProgramState& state, std::int32_t tile, PictureSource source);
 
 // ShowTilePicture from PictureSource::Patched with the tile's art entry already looked up
-// (LastArtEntry), for callers that show many tiles on one reading of the index.
+// (VerdataIndex::LastArt), for callers that show many tiles on one reading of the index.
 PictureOutcome ShowPatchedTilePicture(ProgramState& state, const VerdataEntry* entry);
 
 }  // namespace tess

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "datafiles/ArtDecoder.h"
+#include "datafiles/Notices.h"
 #include "datafiles/ArtRuns.h"
 #include "platform/LittleEndian.h"
 #include "datafiles/ProgramState.h"
@@ -12,69 +13,16 @@
 
 namespace tess {
 
-namespace {
-
-// Entries are read in batches; the count in the file decides nothing about memory.
-constexpr std::size_t kEntriesPerRead = 256;
-
-}  // namespace
-
-VerdataEntry VerdataEntry::FromBytes(std::span<const std::uint8_t, kVerdataEntrySize> bytes) {
-    const std::uint8_t* b = bytes.data();
-    return {LoadU32LE(b), LoadU32LE(b + 4), LoadU32LE(b + 8), LoadU32LE(b + 12), LoadU32LE(b + 16)};
-}
-
-std::array<std::uint8_t, kVerdataEntrySize> VerdataEntry::ToBytes() const {
-    std::array<std::uint8_t, kVerdataEntrySize> out{};
-    std::uint8_t* b = out.data();
-    StoreU32LE(b, fileId);
-    StoreU32LE(b + 4, blockId);
-    StoreU32LE(b + 8, offset);
-    StoreU32LE(b + 12, length);
-    StoreU32LE(b + 16, extra);
-    return out;
-}
-
-std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f) {
-    const std::optional<std::int64_t> size = StreamSize(f);
-    if (!SeekFile(f, 0)) return std::nullopt;
-    const auto count = ReadI32LE(f);
-    if (!count) return std::nullopt;
-
-    VerdataIndex index;
-    index.count = std::max(*count, 0);
-    // Room for the entries the file can hold, never for more than a count promises.
-    if (size) index.entries.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>((*size - 4) / kVerdataEntrySize, 0, index.count)));
-    std::array<std::uint8_t, kEntriesPerRead * kVerdataEntrySize> buffer;
-    std::size_t remaining = static_cast<std::size_t>(index.count);
-    while (remaining > 0) {
-        const std::size_t want = std::min(remaining, kEntriesPerRead);
-        const std::size_t got = std::fread(buffer.data(), kVerdataEntrySize, want, f);
-        for (std::size_t i = 0; i < got; ++i) {
-            const std::uint8_t* entry = buffer.data() + i * kVerdataEntrySize;
-            index.entries.push_back(VerdataEntry::FromBytes(std::span<const std::uint8_t, kVerdataEntrySize>(entry, kVerdataEntrySize)));
-        }
-        if (got < want) {
-            index.complete = false;
-            break;
-        }
-        remaining -= got;
-    }
-    return index;
-}
-
 bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark) {
     DataFileSet& files = state.Files;
     if (!files.Verdata.Open(files.VerdataPath.c_str(), "rb")) {
-        state.messages->Error(kVerdataNotFound);
+        ShowNotes({MissingFileNote("VERDATA.MUL", files.VerdataPath)}, *state.messages);
         return false;
     }
     const auto index = ReadVerdataEntries(files.Verdata.get());
     if (!index || !mark) return true;
     for (const VerdataEntry& e : index->entries) {
-        if (e.fileId != kFileIdTiles && e.fileId != kFileIdArt) continue;
-        const std::int64_t row = static_cast<std::int64_t>(e.blockId) - kStaticBlockBase;
-        if (row >= 0 && row <= kLastTileRow) mark(static_cast<std::int32_t>(row));
+        if (const auto row = RowOfEntry(e)) mark(*row);
     }
     return true;
 }
@@ -90,17 +38,7 @@ PatchedRecordRead DrawPatchedRecord(std::FILE* f, Bitmap& target) {
 
 PictureOutcome ShowVerdataPicture(ProgramState& state, std::int32_t tile) {
     const auto index = ReadVerdataEntries(state.Files.Verdata.get());
-    return ShowVerdataEntryPicture(state, index ? LastArtEntry(index->entries, tile) : nullptr);
-}
-
-const VerdataEntry* LastArtEntry(std::span<const VerdataEntry> entries, std::int32_t tile) {
-    // The last matching entry wins. A tile marked only through a fileId 3 entry
-    // has no picture here.
-    const std::uint32_t block = static_cast<std::uint32_t>(tile) + kStaticBlockBase;
-    const auto found = std::find_if(entries.rbegin(), entries.rend(), [&](const VerdataEntry& e) {
-        return e.fileId == kFileIdArt && e.blockId == block;
-    });
-    return found == entries.rend() ? nullptr : &*found;
+    return ShowVerdataEntryPicture(state, index ? index->LastArt(tile) : nullptr);
 }
 
 PictureOutcome ShowVerdataEntryPicture(ProgramState& state, const VerdataEntry* found) {
@@ -125,6 +63,26 @@ PictureOutcome ShowVerdataEntryPicture(ProgramState& state, const VerdataEntry* 
     if (toFrame) FinishFrame(state, std::move(canvas));
     else FinishPicture(state.Picture, read.size);
     return {PictureOutcome::Kind::Shown, {}};
+}
+
+VerdataOutcome WriteVerdata(ProgramState& state, const std::function<VerdataOutcome(VerdataWriter&)>& write,
+                            FileOps& ops, const std::function<void(std::int32_t)>& mark) {
+    if (!state.Files.Verdata.IsOpen()) {
+        state.messages->Error(kVerdataNotFound);
+        return {};
+    }
+    // Our own handle goes first: where a file held open cannot be replaced, only other
+    // programs may hold it.
+    state.Files.Verdata.Close();
+    VerdataWriter writer(state.Files.VerdataPath, ops);
+    const VerdataOutcome outcome = write(writer);
+    ShowNotes(outcome.notes, *state.messages);
+    // A VERDATA.MUL that the writer found gone (and said so) is not looked for twice.
+    const bool gone = std::any_of(outcome.notes.begin(), outcome.notes.end(), [](const Note& n) {
+        return n.said == Said::NotFound || n.said == Said::NotRegularFile;
+    });
+    if (!gone) ReadVerdataIndex(state, mark);
+    return outcome;
 }
 
 }  // namespace tess

@@ -1,6 +1,6 @@
 #pragma once
-// VERDATA.MUL: a signed 32-bit entry count, that many 20-byte entries
-// (fileId, blockId, offset, length, extra), then the patch data.
+// What the window reads of VERDATA.MUL: the marks of the patched tiles and the
+// patched pictures. The file's layout and its index live in VerdataFile.h.
 
 #include <array>
 #include <cstdint>
@@ -11,52 +11,30 @@
 #include <vector>
 
 #include "datafiles/ArtDecoder.h"
+#include "datafiles/VerdataFile.h"
+#include "datafiles/VerdataWriter.h"
 
 namespace tess {
 
 struct ProgramState;
+class FileOps;
 
-inline constexpr int kVerdataEntrySize = 20;
-inline constexpr std::int64_t kVerdataCountSize = 4;  // the entry count before the index
 inline constexpr const char* kVerdataNotFound = "VERDATA.MUL not found";
-inline constexpr std::uint32_t kStaticBlockBase = 0x4000;  // block id of static tile 0
-inline constexpr std::uint32_t kFileIdTiles = 3;
-inline constexpr std::uint32_t kFileIdArt = 4;
-inline constexpr std::uint32_t kFileIdAnim = 31;
-
-struct VerdataEntry {
-    std::uint32_t fileId = 0;
-    std::uint32_t blockId = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    std::uint32_t extra = 0;
-
-    // The 20 bytes of an entry: the five fields in this order, 32-bit little-endian each.
-    static VerdataEntry FromBytes(std::span<const std::uint8_t, kVerdataEntrySize> bytes);
-    std::array<std::uint8_t, kVerdataEntrySize> ToBytes() const;
-
-    bool operator==(const VerdataEntry&) const = default;
-};
-
-// Reads the count and the entries from the start of f. Stops at the end of the file
-// whatever the count says (a negative count reads as 0). `complete` tells whether
-// all `count` entries were there.
-struct VerdataIndex {
-    std::int32_t count = 0;
-    std::vector<VerdataEntry> entries;
-    bool complete = true;
-};
-std::optional<VerdataIndex> ReadVerdataEntries(std::FILE* f);  // nullopt: not even a count
 
 // (Re)opens VERDATA.MUL from VerdataPath and calls mark(row) for every entry with
 // fileId 3 or 4 whose row lies in 0..16384. "VERDATA.MUL not found" when it cannot be opened.
 bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark);
 
+// Runs one call of the writer on the data set's VERDATA.MUL: the read handle is given
+// up first (where a file held open cannot be replaced, only other programs may hold
+// it), the writer's notes are shown once it has returned and its lock is free, and
+// the index is read again (mark for each patched tile), which opens the handle again.
+// Nothing is tried when VERDATA.MUL was not open to begin with ("VERDATA.MUL not found").
+VerdataOutcome WriteVerdata(ProgramState& state, const std::function<VerdataOutcome(VerdataWriter&)>& write,
+                            FileOps& ops, const std::function<void(std::int32_t)>& mark);
+
 // Shows the patched picture (the last fileId 4 entry) of `tile` on the current target.
 PictureOutcome ShowVerdataPicture(ProgramState& state, std::int32_t tile);
-
-// The last art entry (fileId 4) of `tile` among `entries`; nullptr when it has none.
-const VerdataEntry* LastArtEntry(std::span<const VerdataEntry> entries, std::int32_t tile);
 
 // ShowVerdataPicture for an art entry already looked up (nullptr: the tile has no patched
 // picture), so that a caller showing many tiles reads the index once.

@@ -20,14 +20,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The real operations, without the look through every process's open files.
-class NobodyElse final : public FileOps {
-public:
-    bool IsInUseByAnotherProcess(const std::string&) override { return false; }
-};
-
 // What a rebuild must write for this old file and source, or nothing when the old
-// file is shorter than its own index.
+// file is shorter than its own index or an entry's data lie in the index or beyond
+// the end of the file (an animation entry reads at least its 548-byte block).
 std::optional<Bytes> Expected(const Bytes& old, const Bytes& source, std::uint32_t blockId) {
     if (old.size() < 4) return std::nullopt;
     const std::int32_t count = LoadI32LE(old.data());
@@ -36,6 +31,9 @@ std::optional<Bytes> Expected(const Bytes& old, const Bytes& source, std::uint32
     Bytes out(4);
     StoreU32LE(out.data(), static_cast<std::uint32_t>(count) + 1);
     for (std::size_t at = 4; at < indexEnd; at += 20) {
+        const std::uint64_t offset = LoadU32LE(old.data() + at + 8), length = LoadU32LE(old.data() + at + 12);
+        const std::uint64_t reads = LoadU32LE(old.data() + at) == kFileIdAnim ? std::max<std::uint64_t>(length, 548) : length;
+        if (offset < indexEnd || offset + reads > old.size()) return std::nullopt;
         Bytes entry(old.begin() + static_cast<std::ptrdiff_t>(at), old.begin() + static_cast<std::ptrdiff_t>(at + 20));
         StoreU32LE(entry.data() + 8, LoadU32LE(entry.data() + 8) + 20);
         out.insert(out.end(), entry.begin(), entry.end());
@@ -69,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.PatchSourcePath = dir / "mirtoc.dat";
     state.PatchPending = true;
     const std::uint32_t blockId = kStaticBlockBase + data[0];
-    NobodyElse ops;
-    const RebuildOutcome outcome = RebuildVerdata(state, {kFileIdArt, blockId}, ops, nullptr);
+    const RebuildOutcome outcome =
+        RebuildVerdata(state, {kFileIdArt, blockId}, state.PatchSourcePath, SystemFileOps(), nullptr);
 
     const std::optional<Bytes> expected = Expected(old, source, blockId);
     const Bytes now = fuzz::ReadAll(dir / "VERDATA.MUL");

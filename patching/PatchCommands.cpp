@@ -1,13 +1,14 @@
 #include "patching/PatchCommands.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "artexchange/ArtEncoder.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/StaticTiles.h"
 #include "datafiles/Verdata.h"
 #include "platform/Dialogs.h"
-#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/ParseInt.h"
@@ -45,20 +46,21 @@ RebuildOutcome PatchPictureToVerdata(ProgramState& state, std::optional<std::int
         state.messages->Error("select VERDATA destination");
         return RebuildOutcome::Failed;
     }
-    // From the staging file's first byte to its removal no other writer may touch it.
-    const WriterLock lock = ops.LockWriters({state.Files.VerdataPath});
-    if (!lock.MayWrite()) {
-        state.messages->Error(WriterLockBusyMessage("VERDATA.MUL"));
+    // The picture is encoded first: a picture that cannot be encoded touches no file.
+    std::vector<std::uint8_t> record;
+    if (const EncodeError e = EncodeStaticArtRecord(state.Picture, record); e != EncodeError::None) {
+        state.messages->Error(EncodeErrorMessage(e));
         state.PatchPending = false;
         return RebuildOutcome::Failed;
     }
-    const std::string staging = BesideVerdata(state, kStagingFileName);
-    state.PatchPending = true;
-    state.PatchSourcePath = staging;
-    if (!EncodeStaticArtToFile(state, ops, staging)) return RebuildOutcome::Failed;
-    const RebuildOutcome outcome = RebuildVerdata(state, ArtPatchOf(*destination), ops, mark);
-    ops.Remove(staging);
-    return outcome;
+    state.PatchSourcePath = BesideVerdata(state, kStagingFileName);
+    const RebuildRequest request = ArtPatchOf(*destination);
+    const VerdataOutcome outcome = WriteVerdata(
+        state,
+        [&](VerdataWriter& w) { return w.Append(request.fileId, request.blockId, PatchSource::Staged(std::move(record))); },
+        ops, mark);
+    state.PatchPending = false;
+    return RebuildOutcomeOf(outcome);
 }
 
 RebuildOutcome SaveDatAndPatchVerdata(ProgramState& state, std::optional<std::int32_t> destination,
@@ -71,10 +73,10 @@ RebuildOutcome SaveDatAndPatchVerdata(ProgramState& state, std::optional<std::in
         return RebuildOutcome::Failed;
     }
     if (!state.PatchPending) return RebuildOutcome::Failed;
-    // The animation patch stages its block in the same file and points the patch
-    // source at it; only a DAT file chosen in this very dialog may have that name.
+    // "patch to VERDATA" names its staging file as the patch source; only a DAT file
+    // chosen in this very dialog may have that name.
     if (!savedNow && state.PatchSourcePath == BesideVerdata(state, kStagingFileName)) return RebuildOutcome::Failed;
-    return RebuildVerdata(state, ArtPatchOf(*destination), ops, mark);
+    return RebuildVerdata(state, ArtPatchOf(*destination), state.PatchSourcePath, ops, mark);
 }
 
 }  // namespace tess

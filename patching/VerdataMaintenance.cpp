@@ -7,8 +7,8 @@
 #include <span>
 #include <utility>
 
-#include "animation/AnimData.h"
 #include "datafiles/StaticTiles.h"
+#include "datafiles/Verdata.h"
 #include "platform/Bitmap.h"
 #include "platform/FileHandle.h"
 #include "platform/FileOps.h"
@@ -22,30 +22,7 @@ namespace {
 constexpr std::int64_t kCountSize = kVerdataCountSize;
 constexpr std::size_t kGatherBlock = 64 * 1024;
 
-std::uint64_t KeyOf(const VerdataEntry& e) { return std::uint64_t{e.fileId} << 32 | e.blockId; }
-
 std::int64_t End(const VerdataEntry& e) { return std::int64_t{e.offset} + ReadLength(e); }
-
-// Why a record read at f's position stopped; empty when it was read whole within `length`.
-std::string DecodeFailure(std::FILE* f, const VerdataEntry& e, Bitmap& scratch) {
-    const PatchedRecordRead read = DrawPatchedRecord(f, scratch);
-    if (!read.size.read) return "the file ends before the record's width and height";
-    if (!read.sizeAccepted) {
-        return "width " + std::to_string(read.size.width) + " or height " + std::to_string(read.size.height) +
-               " above " + std::to_string(kMaxRecordSize);
-    }
-    switch (read.status) {
-        case RunStatus::Done: break;
-        case RunStatus::Truncated: return "the file ends inside the record";
-        case RunStatus::RunTooLong: return "a skip or count above " + std::to_string(kMaxVerdataRun);
-        case RunStatus::LineTooLong: return "a line runs on past " + std::to_string(kMaxLineWords) + " words";
-        case RunStatus::RunPastWidth: return "a line runs past the record's width";
-    }
-    // The last line read is the one furthest on in a record as the encoder writes it.
-    const long at = std::ftell(f);
-    if (at < 0 || at > End(e)) return "the record runs on past the entry's length";
-    return {};
-}
 
 // The old file's bytes for the gathering, a stretch at a time: mapped views of it
 // where the system maps files (the spans are copied once, straight from the file
@@ -100,14 +77,6 @@ private:
     const std::uint8_t* base_ = nullptr;
     std::int64_t start_ = 0, end_ = 0;  // the stretch held
 };
-
-VerdataProblem Problem(VerdataProblemKind kind, std::size_t index, const VerdataEntry& e) {
-    VerdataProblem p;
-    p.kind = kind;
-    p.index = index;
-    p.entry = e;
-    return p;
-}
 
 // The new offset of an old one when only `spans` of the data stay, one after another
 // from newDataStart: a position inside a span moves with it, one in a gap goes to the
@@ -166,36 +135,6 @@ void MoveEntries(VerdataLayout& layout, std::int64_t oldDataStart) {
 
 }  // namespace
 
-std::vector<bool> LiveEntries(std::span<const VerdataEntry> entries) {
-    std::vector<bool> live(entries.size(), false);
-    // The keys seen so far, from the last entry back, in an open-addressed table at
-    // most half full: an index of 100,000 entries is walked in about a millisecond.
-    std::size_t slots = 16;
-    while (slots < 2 * entries.size()) slots *= 2;
-    std::vector<std::uint64_t> seen(slots);
-    std::vector<bool> used(slots, false);
-    for (std::size_t i = entries.size(); i-- > 0;) {
-        const std::uint64_t key = KeyOf(entries[i]);
-        std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
-        while (used[slot] && seen[slot] != key) slot = (slot + 1) & (slots - 1);
-        live[i] = !used[slot];
-        used[slot] = true;
-        seen[slot] = key;
-    }
-    return live;
-}
-
-std::optional<std::int32_t> RowOfEntry(const VerdataEntry& e) {
-    if (e.fileId != kFileIdArt && e.fileId != kFileIdTiles) return std::nullopt;
-    const std::int64_t row = std::int64_t{e.blockId} - kStaticBlockBase;
-    if (row < 0 || row > kLastTileRow) return std::nullopt;
-    return static_cast<std::int32_t>(row);
-}
-
-std::int64_t ReadLength(const VerdataEntry& e) {
-    return e.fileId == kFileIdAnim ? std::max(std::int64_t{e.length}, static_cast<std::int64_t>(kAnimBlockSize)) : std::int64_t{e.length};
-}
-
 std::optional<std::vector<VerdataListRow>> ListVerdata(std::FILE* f) {
     const std::optional<VerdataIndex> index = ReadVerdataEntries(f);
     if (!index) return std::nullopt;
@@ -211,84 +150,6 @@ std::optional<std::vector<VerdataListRow>> ListVerdata(std::FILE* f) {
         rows.push_back(row);
     }
     return rows;
-}
-
-const char* ProblemName(VerdataProblemKind kind) {
-    switch (kind) {
-        case VerdataProblemKind::CountBeyondFile: return "countBeyondFile";
-        case VerdataProblemKind::DataOutsideFile: return "dataOutsideFile";
-        case VerdataProblemKind::DataInIndex: return "dataInIndex";
-        case VerdataProblemKind::OverlappingData: return "overlappingData";
-        case VerdataProblemKind::ArtDoesNotDecode: return "artDoesNotDecode";
-        case VerdataProblemKind::AnimationLength: return "animationLength";
-    }
-    return "";
-}
-
-std::optional<VerdataCheck> CheckVerdata(std::FILE* f, const std::function<void(std::size_t, std::size_t)>& progress) {
-    const std::optional<std::int64_t> size = StreamSize(f);
-    if (!size) return std::nullopt;
-    const std::optional<VerdataIndex> index = ReadVerdataEntries(f);
-    if (!index) return std::nullopt;
-    const std::vector<VerdataEntry>& entries = index->entries;
-
-    VerdataCheck check;
-    check.fileSize = *size;
-    check.entries = entries.size();
-    check.dataStart = kCountSize + std::int64_t{kVerdataEntrySize} * index->count;
-    std::vector<VerdataProblem>& problems = check.problems;
-    if (!index->complete) {
-        VerdataProblem p = Problem(VerdataProblemKind::CountBeyondFile, entries.size(), {});
-        p.count = index->count;
-        problems.push_back(p);
-    }
-
-    // Entries whose data lie wholly in the data part, by offset, for the overlap sweep.
-    std::vector<std::size_t> inFile;
-    inFile.reserve(entries.size());
-    Bitmap scratch = Bitmap::Blank();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const VerdataEntry& e = entries[i];
-        VerdataProblem p = Problem(VerdataProblemKind::DataOutsideFile, i, e);
-        if (e.offset < check.dataStart) {
-            p.kind = VerdataProblemKind::DataInIndex;
-            problems.push_back(p);
-        } else if (End(e) > *size) {
-            problems.push_back(p);
-        } else {
-            if (ReadLength(e) > 0) inFile.push_back(i);
-            if (e.fileId == kFileIdArt && SeekFile(f, std::int64_t{e.offset} + 4)) {
-                p.kind = VerdataProblemKind::ArtDoesNotDecode;
-                p.reason = DecodeFailure(f, e, scratch);
-                if (!p.reason.empty()) problems.push_back(p);
-            }
-        }
-        if (e.fileId == kFileIdAnim && e.length != kAnimBlockSize) {
-            p.kind = VerdataProblemKind::AnimationLength;
-            p.reason.clear();
-            problems.push_back(p);
-        }
-        if (progress) progress(i + 1, entries.size());
-    }
-
-    // Each entry whose data start before the furthest end of those before it in the file
-    // overlaps the entry of that end.
-    std::sort(inFile.begin(), inFile.end(), [&](std::size_t a, std::size_t b) {
-        return std::pair(entries[a].offset, a) < std::pair(entries[b].offset, b);
-    });
-    std::optional<std::size_t> reach;
-    for (const std::size_t i : inFile) {
-        if (reach && entries[i].offset < End(entries[*reach])) {
-            VerdataProblem p = Problem(VerdataProblemKind::OverlappingData, i, entries[i]);
-            p.other = *reach;
-            p.otherEntry = entries[*reach];
-            problems.push_back(p);
-        }
-        if (!reach || End(entries[i]) > End(entries[*reach])) reach = i;
-    }
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const VerdataProblem& a, const VerdataProblem& b) { return a.index < b.index; });
-    return check;
 }
 
 std::int64_t VerdataLayout::NewSize() const {
@@ -340,13 +201,13 @@ VerdataPlan PlanRevert(const VerdataOnDisk& now, std::uint32_t fileId, std::uint
     VerdataPlan plan;
     VerdataLayout& layout = plan.layout;
     layout.oldSize = now.size;
-    const auto last = std::find_if(now.entries.rbegin(), now.entries.rend(),
-                                   [&](const VerdataEntry& e) { return e.fileId == fileId && e.blockId == blockId; });
-    if (last == now.entries.rend()) {
+    const std::optional<std::size_t> found = LastEntryOf(now.entries, fileId, blockId);
+    if (!found) {
         plan.refusal = what + " in VERDATA.MUL: nothing to revert; VERDATA.MUL is unchanged";
         return plan;
     }
-    const auto at = static_cast<std::size_t>(std::distance(last, now.entries.rend()) - 1);
+    const std::size_t at = *found;
+    const VerdataEntry* last = &now.entries[at];
     layout.entries = now.entries;
     layout.entries.erase(layout.entries.begin() + static_cast<std::ptrdiff_t>(at));
     layout.removedEntries = 1;
@@ -369,19 +230,13 @@ RearrangedVerdata::RearrangedVerdata(Planner planner, std::string completed,
                                      std::function<void(std::int64_t, std::int64_t)> progress)
     : planner_(std::move(planner)), completed_(std::move(completed)), progress_(std::move(progress)) {}
 
-const char* RearrangedVerdata::Open(FileOps& ops) {
-    ops_ = &ops;
-    return nullptr;
-}
-
-const char* RearrangedVerdata::Check(const VerdataOnDisk& now, bool& unchanged) {
+std::string RearrangedVerdata::Check(const VerdataOnDisk& now, bool& unchanged) {
     plan_ = planner_(now);
-    if (!plan_.refusal.empty()) return plan_.refusal.c_str();
-    unchanged = plan_.unchanged;
-    return nullptr;
+    unchanged = plan_.refusal.empty() && plan_.unchanged;
+    return plan_.refusal;
 }
 
-const char* RearrangedVerdata::Write(const VerdataOnDisk& now, VerdataOutput& out) {
+bool RearrangedVerdata::Write(const VerdataOnDisk& now, VerdataOutput& out) {
     const VerdataLayout& layout = plan_.layout;
     std::vector<std::uint8_t> index;
     index.reserve(kCountSize + kVerdataEntrySize * layout.entries.size());
@@ -390,35 +245,33 @@ const char* RearrangedVerdata::Write(const VerdataOnDisk& now, VerdataOutput& ou
         const auto bytes = e.ToBytes();
         index.insert(index.end(), bytes.begin(), bytes.end());
     }
-    if (const char* error = out.Write(index)) return error;
+    if (!out.Write(index)) return false;
 
     // The spans are gathered in order into whole blocks, so the new file goes out in
     // large writes whatever the spans' sizes.
     const std::int64_t total = layout.NewSize() - static_cast<std::int64_t>(index.size());
-    OldBytes old(now.file, now.size, ops_ != nullptr ? *ops_ : SystemFileOps());
+    OldBytes old(now.file, now.size, out.Ops());
     std::vector<std::uint8_t> gathered;
     gathered.reserve(kGatherBlock);
     std::int64_t done = 0;
     for (const VerdataLayout::Span& s : layout.spans) {
         for (std::int64_t at = s.start, end = s.start + s.length; at < end;) {
             const std::span<const std::uint8_t> bytes = old.From(at);
-            if (bytes.empty()) return kCannotReadVerdata;
+            if (bytes.empty()) return out.ReadFailed();
             const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(bytes.size())));
             gathered.insert(gathered.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
             done += static_cast<std::int64_t>(n);
             at += static_cast<std::int64_t>(n);
             if (gathered.size() >= kGatherBlock) {
-                if (const char* error = out.Write(gathered)) return error;
+                if (!out.Write(gathered)) return false;
                 gathered.clear();
                 if (progress_) progress_(done, total);
             }
         }
     }
-    if (!gathered.empty()) {
-        if (const char* error = out.Write(gathered)) return error;
-    }
+    if (!gathered.empty() && !out.Write(gathered)) return false;
     if (progress_) progress_(done, total);
-    return nullptr;
+    return true;
 }
 
 }  // namespace tess

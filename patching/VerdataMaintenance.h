@@ -1,7 +1,7 @@
 #pragma once
 // Looking after VERDATA.MUL: which entries later ones hide, what is wrong with a file,
 // and the new versions that compact it or take a patch out of it again. The new
-// versions go in place through ReplaceVerdata, as a patch does.
+// versions go in place through the writer, as a patch does.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,24 +13,13 @@
 #include <vector>
 
 #include "datafiles/ArtRuns.h"
-#include "datafiles/Verdata.h"
-#include "patching/VerdataRebuild.h"
+#include "datafiles/VerdataFile.h"
+#include "datafiles/VerdataWriter.h"
 
 namespace tess {
 
 struct ProgramState;
 class FileOps;
-
-// True for each entry that no later entry with the same fileId and blockId hides.
-std::vector<bool> LiveEntries(std::span<const VerdataEntry> entries);
-
-// The tile-list row of an art or tile-data entry (blockId - 0x4000 in 0..16384);
-// nothing for other entries.
-std::optional<std::int32_t> RowOfEntry(const VerdataEntry& e);
-
-// The bytes from an entry's offset that its reader takes: its length, and for an
-// animation entry at least the 548 bytes of a block, whatever its length says.
-std::int64_t ReadLength(const VerdataEntry& e);
 
 // One line of `verdata list`.
 struct VerdataListRow {
@@ -42,39 +31,6 @@ struct VerdataListRow {
 // The index of f read once, with each art entry's width and height read at its
 // offset + 4. Nothing when f has not even a count.
 std::optional<std::vector<VerdataListRow>> ListVerdata(std::FILE* f);
-
-enum class VerdataProblemKind {
-    CountBeyondFile,   // the count names more entries than the file holds
-    DataOutsideFile,   // an entry's data end beyond the end of the file
-    DataInIndex,       // an entry's data start inside the count or the index
-    OverlappingData,   // an entry's data overlap those of an entry before it in the file
-    ArtDoesNotDecode,  // an art entry's record is not read whole within its length
-    AnimationLength,   // an animation entry whose length is not one block of 548 bytes
-};
-const char* ProblemName(VerdataProblemKind kind);
-
-struct VerdataProblem {
-    VerdataProblemKind kind = VerdataProblemKind::CountBeyondFile;
-    std::size_t index = 0;     // the entry (CountBeyondFile: the first one missing)
-    VerdataEntry entry{};
-    std::size_t other = 0;     // OverlappingData: the entry whose data it overlaps
-    VerdataEntry otherEntry{};
-    std::int64_t count = 0;    // CountBeyondFile: what the count says
-    std::string reason;        // ArtDoesNotDecode: why, as the decoder stopped
-};
-
-struct VerdataCheck {
-    std::int64_t fileSize = 0;
-    std::int64_t dataStart = 0;
-    std::size_t entries = 0;  // those in the file
-    std::vector<VerdataProblem> problems;
-};
-
-// Reads the index once, then seeks once to each art entry in the file and decodes its
-// record. `progress(done, total)` hears of the entries checked. Nothing when f has not
-// even a count.
-std::optional<VerdataCheck> CheckVerdata(std::FILE* f,
-                                         const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 // A new version of VERDATA.MUL made of the old one's pieces: the entries with their
 // new offsets, then the listed ranges of the old file in order.
@@ -115,10 +71,10 @@ public:
     RearrangedVerdata(Planner planner, std::string completed,
                       std::function<void(std::int64_t, std::int64_t)> progress = {});
 
-    const char* Open(FileOps& ops) override;  // the old file is read through `ops`
-    const char* Check(const VerdataOnDisk& now, bool& unchanged) override;
-    const char* Write(const VerdataOnDisk& now, VerdataOutput& out) override;
-    const char* Completed() const override { return completed_.c_str(); }
+    std::string Check(const VerdataOnDisk& now, bool& unchanged) override;
+    // The old file is read through the output's file operations.
+    bool Write(const VerdataOnDisk& now, VerdataOutput& out) override;
+    std::string Completed() const override { return completed_; }
 
     // The plan the replace wrote (or would have written).
     const VerdataLayout& Layout() const { return plan_.layout; }
@@ -128,7 +84,6 @@ private:
     std::string completed_;
     std::function<void(std::int64_t, std::int64_t)> progress_;
     VerdataPlan plan_;
-    FileOps* ops_ = nullptr;
 };
 
 }  // namespace tess

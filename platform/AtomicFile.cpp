@@ -59,9 +59,10 @@ std::string TemporaryName(const std::string& target) {
     return name + std::string(kTemporarySuffix);
 }
 
-// Creates the temporary file. Mode "x" fails on a name that exists, so a file or
-// link put there by someone else is never opened; such a name is tried again.
-std::FILE* CreateBeside(FileOps& ops, const std::string& target, std::string& temporary) {
+}  // namespace
+
+// Mode "x" fails on a name that exists; such a name is tried again.
+std::FILE* CreateTemporaryBeside(FileOps& ops, const std::string& target, std::string& temporary) {
     constexpr int kAttempts = 16;
     for (int i = 0; i < kAttempts; ++i) {
         temporary = TemporaryName(target);
@@ -72,6 +73,8 @@ std::FILE* CreateBeside(FileOps& ops, const std::string& target, std::string& te
     temporary.clear();
     return nullptr;
 }
+
+namespace {
 
 // Gives the new file the owner and group of the file it replaces, as far as we
 // may: only the superuser gives a file away, a user only to a group of their own.
@@ -103,6 +106,11 @@ void SyncFolders(FileOps& ops, const std::vector<std::string>& targets) {
 }
 
 }  // namespace
+
+bool TakeOverMetadata(FileOps& ops, const std::string& target, std::FILE* f) {
+    KeepOwner(target, f);  // before the permissions: a change of owner clears set-id bits
+    return ops.CopyPermissions(target, f);
+}
 
 bool IsTemporaryNameOf(std::string_view fileName, std::string_view targetName) {
     const std::string_view base = targetName.substr(0, kMaxBaseName);
@@ -142,14 +150,11 @@ WriteStatus FileBatch::Add(const std::string& path, std::span<const std::uint8_t
     s.path = path;
     s.target = ResolveLinks(path);
     const TargetKind kind = Inspect(s.target);
-    std::FILE* f = kind == TargetKind::Refused ? nullptr : CreateBeside(ops_, s.target, s.temporary);
+    std::FILE* f = kind == TargetKind::Refused ? nullptr : CreateTemporaryBeside(ops_, s.target, s.temporary);
     if (f == nullptr) return WriteStatus::CannotCreate;
     s.existed = kind == TargetKind::Replaceable;
     bool ok = ops_.Write(f, bytes.data(), bytes.size()) && ops_.Flush(f);
-    if (ok && s.existed) {
-        KeepOwner(s.target, f);  // before the permissions: a change of owner clears set-id bits
-        ok = ops_.CopyPermissions(s.target, f);
-    }
+    if (ok && s.existed) ok = TakeOverMetadata(ops_, s.target, f);
     // The first file stays open: Commit syncs through it. A file beside it is synced
     // with it where the platform syncs a whole file system; any other now.
     const bool first = staged_.empty();

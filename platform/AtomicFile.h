@@ -92,6 +92,16 @@ private:
     std::FILE* anchor_ = nullptr;  // the first file, open until Commit syncs through it
 };
 
+// The temporary file of a new version of `target` (links already resolved): a fresh
+// name beside it ("<name>.<8 random letters or digits>.tmp"), created exclusively,
+// so a file or link put there by someone else is never opened. Nullptr when none
+// could be made. Every writer of a whole file starts here.
+std::FILE* CreateTemporaryBeside(FileOps& ops, const std::string& target, std::string& temporary);
+
+// Gives the open temporary `f` the owner (as far as we may), group and permission bits
+// of the existing `target` it is to replace. False when the permissions could not be set.
+bool TakeOverMetadata(FileOps& ops, const std::string& target, std::FILE* f);
+
 // Whether `fileName` (a bare name) is one of the temporary names the writer gives a
 // new version of the file named `targetName` beside it: a writer killed before its
 // rename leaves such a file. Only a caller that knows no writer is at work (one

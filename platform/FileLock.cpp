@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 // A folder this process has locked, and how many WriterLock objects share it.
 struct HeldFolder {
-    std::intptr_t handle = 0;  // POSIX: the folder's descriptor; Windows: the mutex
+    std::vector<std::intptr_t> handles;  // POSIX: the locked descriptors; Windows: the mutex
     int users = 0;
 };
 
@@ -42,44 +42,45 @@ std::map<std::string, HeldFolder>& Registry() {
     return held;
 }
 
-// One folder, opened to learn its identity; the key names it whatever path reached it.
+// One folder: the key names it whatever path reached it.
 struct Folder {
+    std::string path;
     std::string key;
-    std::intptr_t handle = -1;  // POSIX: an open descriptor to lock; Windows: unused
 };
 
-enum class TryResult { Locked, Busy, Unsupported };
+enum class TryResult { Locked, Busy, Unavailable };
 
 #ifdef _WIN32
 
-std::optional<Folder> OpenFolder(const std::string& path) {
+std::optional<Folder> IdentifyFolder(const std::string& path) {
     const std::optional<FileIdentity> id = IdentityOfFile(path.empty() ? "." : path);
     if (!id) return std::nullopt;
-    Folder f;
-    f.key = std::to_string(id->device) + "-" + std::to_string(id->file);
-    return f;
+    return Folder{path, std::to_string(id->device) + "-" + std::to_string(id->file)};
 }
-
-void CloseFolder(Folder&) {}
 
 // A named mutex per folder: held by one process at a time, given up by the system
 // when its holder ends (the next waiter then sees WAIT_ABANDONED and owns it).
-TryResult LockFolder(Folder& f, Clock::time_point deadline, std::intptr_t& held) {
+TryResult LockFolder(const Folder& f, Clock::time_point deadline, std::vector<std::intptr_t>& held, std::string& why) {
     const std::string name = "Local\\tessarol-writers-" + f.key;
     HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
-    if (m == nullptr) return TryResult::Unsupported;
+    if (m == nullptr) {
+        why = "no named mutex can be made for " + f.path;
+        return TryResult::Unavailable;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     const DWORD waitMs = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
     const DWORD r = WaitForSingleObject(m, waitMs);
     if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
-        held = reinterpret_cast<std::intptr_t>(m);
+        held.push_back(reinterpret_cast<std::intptr_t>(m));
         return TryResult::Locked;
     }
     CloseHandle(m);
-    return r == WAIT_TIMEOUT ? TryResult::Busy : TryResult::Unsupported;
+    if (r == WAIT_TIMEOUT) return TryResult::Busy;
+    why = "the named mutex of " + f.path + " cannot be waited for";
+    return TryResult::Unavailable;
 }
 
-void UnlockFolder(std::intptr_t handle) {
+void Unlock(std::intptr_t handle) {
     HANDLE m = reinterpret_cast<HANDLE>(handle);
     ReleaseMutex(m);
     CloseHandle(m);
@@ -87,44 +88,69 @@ void UnlockFolder(std::intptr_t handle) {
 
 #else
 
-std::optional<Folder> OpenFolder(const std::string& path) {
-    const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return std::nullopt;
-    }
-    Folder f;
-    f.key = std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
-    f.handle = fd;
-    return f;
-}
-
-void CloseFolder(Folder& f) {
-    if (f.handle >= 0) close(static_cast<int>(f.handle));
-    f.handle = -1;
-}
-
+// The lock files live here, one per folder, named after its device and inode.
+constexpr const char* kLockFolder = "/tmp/";
 constexpr std::chrono::milliseconds kPollInterval{10};
 
-// flock() has no timeout: try without blocking until the deadline.
-TryResult LockFolder(Folder& f, Clock::time_point deadline, std::intptr_t& held) {
-    const int fd = static_cast<int>(f.handle);
+std::optional<Folder> IdentifyFolder(const std::string& path) {
+    struct stat st {};
+    if (stat(path.empty() ? "." : path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return Folder{path, std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino)};
+}
+
+// flock() has no timeout: tried without blocking until the deadline.
+TryResult FlockUntil(int fd, Clock::time_point deadline) {
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            held = f.handle;
-            f.handle = -1;  // the registry owns the descriptor now
-            return TryResult::Locked;
-        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return TryResult::Locked;
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return TryResult::Unsupported;
+        if (errno != EWOULDBLOCK) return TryResult::Unavailable;
         if (Clock::now() >= deadline) return TryResult::Busy;
         std::this_thread::sleep_for(kPollInterval);
     }
 }
 
-void UnlockFolder(std::intptr_t handle) { close(static_cast<int>(handle)); }  // closing drops the flock
+// The folder's lock file in /tmp, made readable and writable for everyone, so that
+// every user's writers of one folder meet on it. A link put in its place is not followed.
+int OpenLockFile(const Folder& f) {
+    const std::string path = std::string(kLockFolder) + "tessarol-writers-" + f.key + ".lock";
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) static_cast<void>(fchmod(fd, 0666));
+        else if (errno == EEXIST) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Both locks of a folder where they can be had; one of them is enough, none is Unavailable.
+TryResult LockFolder(const Folder& f, Clock::time_point deadline, std::vector<std::intptr_t>& held, std::string& why) {
+    bool any = false;
+    const auto take = [&](int fd) {
+        if (fd < 0) return TryResult::Unavailable;
+        const TryResult r = FlockUntil(fd, deadline);
+        if (r == TryResult::Locked) {
+            held.push_back(fd);
+            any = true;
+        } else {
+            ::close(fd);
+        }
+        return r;
+    };
+    if (take(OpenLockFile(f)) == TryResult::Busy) return TryResult::Busy;
+    const int folderFd = ::open(f.path.empty() ? "." : f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const TryResult onFolder = take(folderFd);
+    if (onFolder == TryResult::Busy) {
+        for (const std::intptr_t fd : held) ::close(static_cast<int>(fd));
+        held.clear();
+        return TryResult::Busy;
+    }
+    if (any) return TryResult::Locked;
+    why = "neither a lock file in " + std::string(kLockFolder) + " nor the folder " +
+          (f.path.empty() ? std::string(".") : f.path) + " itself can be locked";
+    return TryResult::Unavailable;
+}
+
+void Unlock(std::intptr_t handle) { ::close(static_cast<int>(handle)); }  // closing drops the flock
 
 #endif
 
@@ -137,33 +163,34 @@ bool JoinHeld(const std::string& key) {
     return true;
 }
 
-void Register(const std::string& key, std::intptr_t handle) {
+void Register(const std::string& key, std::vector<std::intptr_t> handles) {
     std::lock_guard guard(RegistryMutex());
-    Registry()[key] = HeldFolder{handle, 1};
+    Registry()[key] = HeldFolder{std::move(handles), 1};
 }
 
 void Leave(const std::string& key) {
-    std::intptr_t release = -1;
+    std::vector<std::intptr_t> release;
     {
         std::lock_guard guard(RegistryMutex());
         const auto it = Registry().find(key);
         if (it == Registry().end()) return;
         if (--it->second.users > 0) return;
-        release = it->second.handle;
+        release = std::move(it->second.handles);
         Registry().erase(it);
     }
-    UnlockFolder(release);
+    for (auto h = release.rbegin(); h != release.rend(); ++h) Unlock(*h);
 }
 
 }  // namespace
 
 WriterLock::WriterLock(WriterLock&& other) noexcept
-    : status_(other.status_), keys_(std::exchange(other.keys_, {})) {}
+    : status_(other.status_), reason_(std::move(other.reason_)), keys_(std::exchange(other.keys_, {})) {}
 
 WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
     if (this != &other) {
         ReleaseAll();
         status_ = other.status_;
+        reason_ = std::move(other.reason_);
         keys_ = std::exchange(other.keys_, {});
     }
     return *this;
@@ -178,54 +205,43 @@ void WriterLock::ReleaseAll() {
 
 WriterLock WriterLock::ForFiles(const std::vector<std::string>& files, std::chrono::milliseconds wait) {
     const Clock::time_point deadline = Clock::now() + wait;
-    std::vector<std::string> paths;
-    for (const std::string& file : files) {
-        paths.push_back(FolderOf(file));
-        paths.push_back(FolderOf(ResolveLinks(file)));
-    }
-
     // One entry per folder, whatever paths name it, in the order of their identities.
     std::vector<Folder> folders;
     WriterLock lock;
-    for (const std::string& path : paths) {
-        std::optional<Folder> f = OpenFolder(path);
-        if (!f) {
-            lock.status_ = Status::Unsupported;
-            continue;
+    for (const std::string& file : files) {
+        for (const std::string& path : {FolderOf(file), FolderOf(ResolveLinks(file))}) {
+            std::optional<Folder> f = IdentifyFolder(path);
+            if (!f) {
+                lock.status_ = Status::Unavailable;
+                lock.reason_ = "the folder of " + file + " cannot be reached";
+                return lock;
+            }
+            if (std::none_of(folders.begin(), folders.end(), [&](const Folder& g) { return g.key == f->key; }))
+                folders.push_back(std::move(*f));
         }
-        const bool known = std::any_of(folders.begin(), folders.end(), [&](const Folder& g) { return g.key == f->key; });
-        if (known)
-            CloseFolder(*f);
-        else
-            folders.push_back(std::move(*f));
     }
     std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) { return a.key < b.key; });
 
-    for (Folder& f : folders) {
-        if (lock.status_ == Status::Busy) {
-            CloseFolder(f);
-            continue;
-        }
+    for (const Folder& f : folders) {
         if (JoinHeld(f.key)) {
-            CloseFolder(f);
             lock.keys_.push_back(f.key);
             continue;
         }
-        std::intptr_t handle = -1;
-        switch (LockFolder(f, deadline, handle)) {
-        case TryResult::Locked:
-            Register(f.key, handle);
-            lock.keys_.push_back(f.key);
-            break;
-        case TryResult::Busy:
-            lock.status_ = Status::Busy;
-            lock.ReleaseAll();
-            break;
-        case TryResult::Unsupported:
-            lock.status_ = Status::Unsupported;
-            break;
+        std::vector<std::intptr_t> handles;
+        switch (LockFolder(f, deadline, handles, lock.reason_)) {
+            case TryResult::Locked:
+                Register(f.key, std::move(handles));
+                lock.keys_.push_back(f.key);
+                break;
+            case TryResult::Busy:
+                lock.status_ = Status::Busy;
+                lock.ReleaseAll();
+                return lock;
+            case TryResult::Unavailable:
+                lock.status_ = Status::Unavailable;
+                lock.ReleaseAll();
+                return lock;
         }
-        CloseFolder(f);
     }
     return lock;
 }
@@ -235,4 +251,10 @@ std::string WriterLockBusyMessage(const std::string& what) {
                   "in time";
 }
 
+std::string WriterLockUnavailableMessage(const std::string& what, const std::string& why) {
+    return what + " was not written: the writers' lock cannot be taken (" + why +
+           "), and nothing is written without it";
+}
+
 }  // namespace tess
+

@@ -1,13 +1,15 @@
 #pragma once
 // The writers' lock: writers of one data set take turns across processes.
 //
-// The lock is taken on the folders that hold the files, never on the files: a
-// rebuild replaces VERDATA.MUL by a rename, so a lock on the file itself would
-// stay behind on the old inode, and a process waiting for such a lock would hold
-// VERDATA.MUL open and count as "another application" to the writer it waits for.
-// Locking a folder creates nothing in it. POSIX: flock() on the folder; Windows: a
-// named mutex per folder (volume serial and file index); the system drops either
-// when the process ends, however it ends.
+// The lock is taken per folder that holds the files, never on the files: a rebuild
+// replaces VERDATA.MUL by a rename, so a lock on the file itself would stay behind on
+// the old inode. Nothing is created in the user's folder. POSIX: flock() on a lock file
+// in /tmp named after the folder's device and inode (which works whatever the folder's
+// permissions and its file system's locking), and flock() on the folder itself where
+// it can be opened and locked (which also orders writers on other machines sharing a
+// network folder). Windows: a named mutex per folder (volume serial and file index).
+// The system drops each when the process ends, however it ends. Where neither can be
+// had, the lock is Unavailable and nothing may be written.
 //
 // The lock is advisory: it orders our own writers (both editors and tessarol-cli),
 // not other programs. Acquisitions nest within one process: a routine that locks
@@ -28,7 +30,7 @@ public:
     enum class Status {
         Held,         // every folder is ours until the lock is destroyed
         Busy,         // another process kept one of them for the whole wait: write nothing
-        Unsupported,  // the system cannot lock a folder there (no folder lock on that file system)
+        Unavailable,  // no lock could be taken for a folder (Reason() says why): write nothing
     };
 
     WriterLock() = default;  // holds nothing; Status Held
@@ -46,15 +48,16 @@ public:
                                std::chrono::milliseconds wait = kWriterLockWait);
 
     Status status() const { return status_; }
-    // False only for Busy: a writer goes on where locks are unsupported, as it would
-    // on a system without them, but treats nothing in the folder as its own to clean.
-    bool MayWrite() const { return status_ != Status::Busy; }
+    bool MayWrite() const { return status_ == Status::Held; }
     bool Exclusive() const { return status_ == Status::Held; }
+    // Why the lock is Unavailable.
+    const std::string& Reason() const { return reason_; }
 
 private:
     void ReleaseAll();
 
     Status status_ = Status::Held;
+    std::string reason_;
     std::vector<std::string> keys_;  // the folders this object holds, by identity
 };
 
@@ -62,5 +65,9 @@ private:
 // or tessarol-cli is writing to the same data files and did not finish in time". The
 // lock is per folder, so the other writer may be at any file there.
 std::string WriterLockBusyMessage(const std::string& what);
+
+// What a writer says when no lock could be had: "<what> was not written: the writers'
+// lock cannot be taken (<why>), and nothing is written without it".
+std::string WriterLockUnavailableMessage(const std::string& what, const std::string& why);
 
 }  // namespace tess

@@ -11,7 +11,6 @@
 #include <io.h>
 #include "platform/Windows.h"
 #else
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,10 +70,6 @@ bool FileOps::Replace(const std::string& from, const std::string& to) {
 // MOVEFILE_WRITE_THROUGH already made the rename durable.
 bool FileOps::SyncFolder(const std::string&) { return true; }
 
-// A file that another process holds open cannot be replaced on Windows; the failed
-// Replace reports it (ReplaceFailsWhileInUse).
-bool FileOps::IsInUseByAnotherProcess(const std::string&) { return false; }
-
 bool FileOps::ReplaceFailsWhileInUse() const { return true; }
 
 std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
@@ -110,54 +105,7 @@ bool FileOps::SyncFolder(const std::string& folder) {
     return close(fd) == 0 && ok;
 }
 
-namespace {
-
-bool IsNumber(const char* s) {
-    if (*s == '\0') return false;
-    for (; *s != '\0'; ++s) {
-        if (*s < '0' || *s > '9') return false;
-    }
-    return true;
-}
-
-// True when one of the open descriptors listed in fdDir refers to (dev, ino).
-bool AnyDescriptorOn(const std::string& fdDir, dev_t dev, ino_t ino) {
-    DIR* dir = opendir(fdDir.c_str());
-    if (dir == nullptr) return false;  // gone, or not ours to look at
-    bool found = false;
-    while (!found) {
-        const dirent* e = readdir(dir);
-        if (e == nullptr) break;
-        if (!IsNumber(e->d_name)) continue;
-        struct stat st {};
-        // stat follows the descriptor's link to the open file itself.
-        const std::string link = fdDir + "/" + e->d_name;
-        found = stat(link.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
-    }
-    closedir(dir);
-    return found;
-}
-
-}  // namespace
-
-bool FileOps::IsInUseByAnotherProcess(const std::string& path) {
-    struct stat target {};
-    if (stat(path.c_str(), &target) != 0) return false;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return false;
-    const std::string self = std::to_string(getpid());
-    bool found = false;
-    while (!found) {
-        const dirent* e = readdir(proc);
-        if (e == nullptr) break;
-        if (!IsNumber(e->d_name) || self == e->d_name) continue;
-        found = AnyDescriptorOn(std::string("/proc/") + e->d_name + "/fd", target.st_dev, target.st_ino);
-    }
-    closedir(proc);
-    return found;
-}
-
-// rename() replaces a file that others hold open; IsInUseByAnotherProcess finds them.
+// rename() replaces a file that others hold open: they keep reading the old one.
 bool FileOps::ReplaceFailsWhileInUse() const { return false; }
 
 std::optional<FileIdentity> IdentityOfFile(const std::string& path) {

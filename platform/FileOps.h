@@ -35,11 +35,10 @@ public:
     // Makes a finished rename durable (fsync of the folder; nothing to do on Windows).
     virtual bool SyncFolder(const std::string& folder);
     virtual bool Remove(const std::string& path);
-    // True when another process holds the file open (on Linux: any /proc/PID/fd link of
-    // another process to the same device and inode). On Windows the replace fails instead.
-    virtual bool IsInUseByAnotherProcess(const std::string& path);
     // True where Replace fails while another process holds the target open (Windows):
-    // a failed Replace then means "in use" rather than a broken write.
+    // a failed Replace then means "in use" rather than a broken write. Where it is
+    // false (POSIX) a file is replaced whoever reads it, and each reader keeps the
+    // version it opened.
     virtual bool ReplaceFailsWhileInUse() const;
     // The writers' lock on the folders of `files`, waiting kWriterLockWait for it.
     virtual WriterLock LockWriters(const std::vector<std::string>& files);

@@ -82,11 +82,8 @@ int RunAnimSet(std::int32_t tile, Args args) {
     if (setting && assignments.empty()) return UsageError("--set takes FIELD=VALUE ...");
 
     // Read, edited and written under one lock, taken before the data set is opened.
-    const WriterLock lock = LockConfiguredDataSet(SystemFileOps());
-    if (!lock.MayWrite()) {
-        Report(WriterLockBusyMessage("VERDATA.MUL"));
-        return kFailed;
-    }
+    WriterLock lock;
+    if (!LockDataSetForChange("VERDATA.MUL", lock)) return kFailed;
     Session s;
     AnimationState anim;
     if (!s.Load() || s.loadResult != LoadResult::Complete || !LoadAnimationSection(s.state, anim)) return kFailed;

@@ -398,23 +398,13 @@ int RunPatch(Args args) {
     const auto n = ParseRow(args[0]);
     if (!n) return UsageError("'" + args[0] + "' is not a tile number from 0 to 16384");
     const std::string& source = args[1];
-    // Taken before the data set is opened and given up after the session has closed
-    // its files: a writer waiting here holds no VERDATA.MUL open that the writer at
-    // work would take for another application's.
-    const WriterLock lock = LockConfiguredDataSet(SystemFileOps());
-    if (!lock.MayWrite()) {
-        Report(WriterLockBusyMessage("VERDATA.MUL"));
-        return kFailed;
-    }
     Session s;
     if (!s.Load() || s.loadResult != LoadResult::Complete) return kFailed;
     RebuildOutcome outcome = RebuildOutcome::Failed;
     if (ExtensionOf(source) == ".dat") {  // as "patch and keep DAT": the file is patched as it is, and kept
         if (!IsArtRecordFile(source)) return kFailed;
-        s.state.PatchSourcePath = source;
-        s.state.PatchPending = true;
-        outcome =
-            RebuildVerdata(s.state, {kFileIdArt, kStaticBlockBase + static_cast<std::uint32_t>(*n)}, SystemFileOps(), s.Mark());
+        outcome = RebuildVerdata(s.state, {kFileIdArt, kStaticBlockBase + static_cast<std::uint32_t>(*n)}, source,
+                                 SystemFileOps(), s.Mark());
     } else {  // as "open .BMP" then "patch to VERDATA"
         if (!LoadBitmapToEncode(s, source)) return kFailed;
         outcome = PatchPictureToVerdata(s.state, *n, SystemFileOps(), s.Mark());

@@ -4,15 +4,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "datafiles/DataLoad.h"
+#include "datafiles/Notices.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/StaticTiles.h"
 #include "datafiles/TileData.h"
+#include "platform/FileLock.h"
+#include "platform/FileOps.h"
 #include "programs/tessarol-cli/CliSupport.h"
 
 namespace tess::cli {
+
+// The writers' lock of the data set that fileloc.cfg names, for a command that reads
+// what it changes: taken before the data set is opened, held until the command ends.
+// False when it cannot be had (the reason reported).
+inline bool LockDataSetForChange(const std::string& what, WriterLock& lock) {
+    Notes notes;
+    if (LockConfiguredDataSet(SystemFileOps(), what, lock, notes)) return true;
+    for (const Note& note : notes) Report(TextOf(note));
+    return false;
+}
 
 class Session {
 public:

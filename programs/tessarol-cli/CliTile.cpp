@@ -199,11 +199,7 @@ int RunTile(Args args) {
     // data set is opened and given up after the session has closed its files.
     WriterLock lock;
     if (set) {
-        lock = LockConfiguredDataSet(SystemFileOps());
-        if (!lock.MayWrite()) {
-            Report(WriterLockBusyMessage("TILEDATA.MUL"));
-            return kFailed;
-        }
+        if (!LockDataSetForChange("TILEDATA.MUL", lock)) return kFailed;
     }
     Session s;
     if (!s.Load()) return kFailed;

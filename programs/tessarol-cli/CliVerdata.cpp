@@ -68,6 +68,9 @@ Json ProblemJson(const VerdataProblem& p, const VerdataCheck& check) {
     Json j;
     j.Add("problem", ProblemName(p.kind)).Add("index", static_cast<std::int64_t>(p.index));
     switch (p.kind) {
+        case VerdataProblemKind::NegativeCount:
+            j.Add("count", p.count).Add("fileSize", check.fileSize);
+            break;
         case VerdataProblemKind::CountBeyondFile:
             j.Add("count", p.count).Add("entriesInFile", static_cast<std::int64_t>(check.entries)).Add("fileSize", check.fileSize);
             break;
@@ -162,16 +165,10 @@ int Extract(Args args) {
     return kOk;
 }
 
-// Replaces VERDATA.MUL with what `planner` makes of it, as a patch replaces it. The
-// writers' lock is taken before the data set is opened. `describe` adds to the
-// result's JSON what was written.
+// Replaces VERDATA.MUL with what `planner` makes of it as it is when the writer has
+// its lock, as a patch replaces it. `describe` adds to the result's JSON what was written.
 int Rewrite(const RearrangedVerdata::Planner& planner, const std::string& completed, const std::string& label,
             const std::function<void(Json&, const VerdataLayout&)>& describe) {
-    const WriterLock lock = LockConfiguredDataSet(SystemFileOps());
-    if (!lock.MayWrite()) {
-        Report(WriterLockBusyMessage("VERDATA.MUL"));
-        return kFailed;
-    }
     Session s;
     if (!LoadWithVerdata(s)) return kFailed;
     constexpr std::int64_t kUnit = 1 << 20;  // the progress line counts megabytes
@@ -180,15 +177,15 @@ int Rewrite(const RearrangedVerdata::Planner& planner, const std::string& comple
         if (!progress) progress.emplace(label + " (MB)", static_cast<int>(total / kUnit + 1));
         progress->Step(static_cast<int>(done / kUnit + (done == total ? 1 : 0)));
     });
-    const ReplaceOutcome outcome = ReplaceVerdata(s.state, content, SystemFileOps(), s.Mark());
+    const VerdataResult outcome = ReplaceVerdata(s.state, content, SystemFileOps(), s.Mark()).result;
     if (progress) progress->Finish();
     const VerdataLayout& layout = content.Layout();
     Json result;
     switch (outcome) {
-        case ReplaceOutcome::Failed: return kFailed;
-        case ReplaceOutcome::Unchanged: result.Add("verdata", "unchanged"); break;
-        case ReplaceOutcome::Replaced: result.Add("verdata", "replaced"); break;
-        case ReplaceOutcome::LeftInTmp: result.Add("verdata", "left in verdata.tmp"); break;
+        case VerdataResult::Failed: return kFailed;
+        case VerdataResult::Unchanged: result.Add("verdata", "unchanged"); break;
+        case VerdataResult::Written: result.Add("verdata", "replaced"); break;
+        case VerdataResult::LeftInTmp: result.Add("verdata", "left in verdata.tmp"); break;
     }
     describe(result, layout);
     result.Add("removedEntries", static_cast<std::int64_t>(layout.removedEntries))
@@ -196,7 +193,7 @@ int Rewrite(const RearrangedVerdata::Planner& planner, const std::string& comple
         .Add("entries", static_cast<std::int64_t>(layout.entries.size()))
         .Add("size", layout.NewSize());
     std::printf("%s\n", result.Str().c_str());
-    return outcome == ReplaceOutcome::LeftInTmp ? kLeftInTmp : kOk;
+    return outcome == VerdataResult::LeftInTmp ? kLeftInTmp : kOk;
 }
 
 int Compact() {

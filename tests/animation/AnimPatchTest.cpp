@@ -225,7 +225,7 @@ TEST(AnimPatchSequences, EveryPatchLandsAndStays) {
     // An art rebuild moves every copy 20 bytes on; the next animation patch follows.
     WriteFileBytes(scene.dir / "mirtoc.dat", Bytes(30, 0x77));
     scene.state.PatchSourcePath = scene.dir / "mirtoc.dat";
-    ASSERT_EQ(RebuildVerdata(scene.state, {kFileIdArt, kStaticBlockBase + 8}, SystemFileOps(), [](std::int32_t) {}),
+    ASSERT_EQ(RebuildVerdata(scene.state, {kFileIdArt, kStaticBlockBase + 8}, scene.state.PatchSourcePath, SystemFileOps(), [](std::int32_t) {}),
               RebuildOutcome::Replaced);
     std::filesystem::remove(scene.dir / "mirtoc.dat");
     scene.state.PatchSourcePath = scene.dir / "tile.dat";

@@ -298,7 +298,8 @@ TEST_F(RaceTest, RacingAnimAndArtPatchesBothLand) {
         const auto entries = image::EntriesOf(after).value_or(std::vector<VerdataEntry>{});
         const std::size_t added = entries.size() - image::EntriesOf(before)->size();
         const bool sameBlock = previous && previous->tile / 8 == anim.tile / 8;
-        const VerdataEntry* artEntry = LastArtEntry(entries, artTile);
+        const auto artAt = LastEntryOf(entries, kFileIdArt, kStaticBlockBase + static_cast<std::uint32_t>(artTile));
+        const VerdataEntry* artEntry = artAt ? &entries[*artAt] : nullptr;
         const bool landed = added == (sameBlock ? 1u : 2u) && artEntry != nullptr && DataOf(after, *artEntry) == a &&
                             RecordIn(after, anim.tile) == anim.Record() &&
                             (!sameBlock || RecordIn(after, previous->tile) == previous->Record()) &&

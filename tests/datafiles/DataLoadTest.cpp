@@ -190,7 +190,7 @@ TEST_P(DataLoadSameFileTest, StopsBeforeOpeningOneFileAsTwo) {
 
     fx.Write("mirtoc.dat", SolidArtRecord(2, 2, 0x7C00));
     fx.state.PatchSourcePath = "mirtoc.dat";
-    EXPECT_EQ(RebuildVerdata(fx.state, {kFileIdArt, kStaticBlockBase + 1}, SystemFileOps(), nullptr),
+    EXPECT_EQ(RebuildVerdata(fx.state, {kFileIdArt, kStaticBlockBase + 1}, fx.state.PatchSourcePath, SystemFileOps(), nullptr),
               RebuildOutcome::Failed);
     EXPECT_EQ(ReadFileBytes("TILEDATA.MUL"), tiledata);
 }

@@ -1,4 +1,5 @@
 #include "patching/VerdataMaintenance.h"
+#include "patching/VerdataRebuild.h"
 
 #include <gtest/gtest.h>
 
@@ -114,14 +115,14 @@ struct Scene {
         return v;
     }
 
-    ReplaceOutcome Compact(FileOps& ops = SystemFileOps()) {
+    VerdataResult Compact(FileOps& ops = SystemFileOps()) {
         RearrangedVerdata content(PlanCompact, "compact completed");
-        return ReplaceVerdata(state, content, ops, {});
+        return ReplaceVerdata(state, content, ops, {}).result;
     }
-    ReplaceOutcome Revert(std::uint32_t fileId, std::uint32_t blockId, FileOps& ops = SystemFileOps()) {
+    VerdataResult Revert(std::uint32_t fileId, std::uint32_t blockId, FileOps& ops = SystemFileOps()) {
         RearrangedVerdata content(
             [&](const VerdataOnDisk& now) { return PlanRevert(now, fileId, blockId, "nothing"); }, "revert completed");
-        return ReplaceVerdata(state, content, ops, {});
+        return ReplaceVerdata(state, content, ops, {}).result;
     }
 
     Bytes Verdata() const { return ReadFileBytes(dir / "VERDATA.MUL"); }
@@ -278,7 +279,7 @@ TEST(VerdataCompact, KeepsWhatTheProgramsShow) {
     const View before = scene.Look();
     const std::size_t liveCount = 3 + 2 + 1 + 1;  // tiles 7, 16384, 0, blocks 2 and 3, tile data, tile 9
 
-    ASSERT_EQ(scene.Compact(), ReplaceOutcome::Replaced);
+    ASSERT_EQ(scene.Compact(), VerdataResult::Written);
     EXPECT_EQ(scene.Look(), before);
     const Bytes after = scene.Verdata();
     const auto entries = image::EntriesOf(after).value();
@@ -291,7 +292,7 @@ TEST(VerdataCompact, KeepsWhatTheProgramsShow) {
 
     // A second compact finds nothing to do and writes nothing.
     scene.messages.messages.clear();
-    EXPECT_EQ(scene.Compact(), ReplaceOutcome::Unchanged);
+    EXPECT_EQ(scene.Compact(), VerdataResult::Unchanged);
     EXPECT_EQ(scene.Verdata(), after);
     EXPECT_TRUE(scene.messages.messages.empty());
 }
@@ -300,7 +301,7 @@ TEST(VerdataCompact, RefusesWhenLiveDataLieOutsideTheFile) {
     Bytes f = Clean();
     f.resize(f.size() - 1);
     Scene scene(f);
-    EXPECT_EQ(scene.Compact(), ReplaceOutcome::Failed);
+    EXPECT_EQ(scene.Compact(), VerdataResult::Failed);
     EXPECT_EQ(scene.Verdata(), f);
     EXPECT_TRUE(scene.Others().empty());
 }
@@ -319,7 +320,7 @@ TEST(VerdataRevert, WalksBackThroughEveryPatch) {
     Scene scene(b.File());
     for (std::size_t i = patches.size(); i-- > 0;) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(scene.Revert(patches[i].fileId, patches[i].blockId), ReplaceOutcome::Replaced);
+        ASSERT_EQ(scene.Revert(patches[i].fileId, patches[i].blockId), VerdataResult::Written);
         EXPECT_EQ(scene.Look(), views[i]);
     }
     EXPECT_EQ(scene.Verdata(), image::Verdata({}, {}));
@@ -336,14 +337,14 @@ TEST(VerdataRevert, KeepsDataAnotherEntryReadsAndRefusesWhenNothingIsThere) {
     expected.pictures.erase(6);
     expected.marks.erase(std::find(expected.marks.begin(), expected.marks.end(), 6));
 
-    ASSERT_EQ(scene.Revert(kFileIdArt, Tile(6)), ReplaceOutcome::Replaced);
+    ASSERT_EQ(scene.Revert(kFileIdArt, Tile(6)), VerdataResult::Written);
     EXPECT_EQ(scene.Look(), expected);  // tile 7 still shows the shared picture
     EXPECT_EQ(scene.Verdata().size(), b.File().size() - 20);
 
     const Bytes now = scene.Verdata();
     scene.messages.messages.clear();
-    EXPECT_EQ(scene.Revert(kFileIdArt, Tile(6)), ReplaceOutcome::Failed);
-    EXPECT_EQ(scene.Revert(kFileIdAnim, 2), ReplaceOutcome::Failed);
+    EXPECT_EQ(scene.Revert(kFileIdArt, Tile(6)), VerdataResult::Failed);
+    EXPECT_EQ(scene.Revert(kFileIdAnim, 2), VerdataResult::Failed);
     EXPECT_EQ(scene.Verdata(), now);
     EXPECT_EQ(scene.messages.messages.size(), 2u);
     EXPECT_TRUE(scene.Others().empty());
@@ -358,7 +359,7 @@ TEST(VerdataRewriteFaults, EveryFailureLeavesOldOrNewVersion) {
     for (const Patch& p : ManyPatches()) b.Add(p.fileId, p.blockId, p.bytes);
     b.Add(kFileIdTiles, Tile(3), Pattern(200003, 1));  // a copy of several blocks
     const Bytes old = b.File();
-    using Rewrite = ReplaceOutcome (*)(Scene&, FileOps&);
+    using Rewrite = VerdataResult (*)(Scene&, FileOps&);
     const std::pair<const char*, Rewrite> runs[] = {
         {"compact", [](Scene& s, FileOps& ops) { return s.Compact(ops); }},
         {"revert", [](Scene& s, FileOps& ops) { return s.Revert(kFileIdArt, Tile(7), ops); }},
@@ -369,7 +370,7 @@ TEST(VerdataRewriteFaults, EveryFailureLeavesOldOrNewVersion) {
             FaultyFileOps counter;
             counter.mapFails = !mapping;
             Scene clean(old);
-            ASSERT_EQ(run(clean, counter), ReplaceOutcome::Replaced);
+            ASSERT_EQ(run(clean, counter), VerdataResult::Written);
             const Bytes expected = clean.Verdata();
             // Mapped or read, the new version is the same.
             if (mapping) {
@@ -391,21 +392,21 @@ TEST(VerdataRewriteFaults, EveryFailureLeavesOldOrNewVersion) {
                             ops.mapFails = !mapping;
                             ops.FailAt(op, call, forGood);
                             ops.replaceFailsWhileInUse = likeWindows;
-                            const ReplaceOutcome outcome = run(scene, ops);
+                            const VerdataResult outcome = run(scene, ops);
                             EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
                             const bool tmp = FileExists(scene.dir / "verdata.tmp");
                             EXPECT_EQ(scene.Others(), tmp ? std::vector<std::string>{"verdata.tmp"} : std::vector<std::string>{});
                             switch (outcome) {
-                                case ReplaceOutcome::Replaced: EXPECT_TRUE(scene.Verdata() == expected); break;
-                                case ReplaceOutcome::LeftInTmp:
+                                case VerdataResult::Written: EXPECT_TRUE(scene.Verdata() == expected); break;
+                                case VerdataResult::LeftInTmp:
                                     EXPECT_TRUE(scene.Verdata() == old);
                                     EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == expected);
                                     break;
-                                case ReplaceOutcome::Failed:
+                                case VerdataResult::Failed:
                                     EXPECT_TRUE(scene.Verdata() == old);
                                     EXPECT_FALSE(tmp);
                                     break;
-                                case ReplaceOutcome::Unchanged: ADD_FAILURE(); break;
+                                case VerdataResult::Unchanged: ADD_FAILURE(); break;
                             }
                         }
                     }

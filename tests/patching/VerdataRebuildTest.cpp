@@ -19,6 +19,7 @@
 #include "artexchange/ArtEncoder.h"
 #include "datafiles/ProgramState.h"
 #include "datafiles/Verdata.h"
+#include "platform/FileHandle.h"
 #include "platform/FileOps.h"
 #include "tests/support/ChildHolder.h"
 #include "tests/support/FaultyFileOps.h"
@@ -103,7 +104,7 @@ struct Scene {
     }
 
     RebuildOutcome Run(const RebuildRequest& request, FileOps& ops) {
-        return RebuildVerdata(state, request, ops, [this](std::int32_t row) { marked.push_back(row); });
+        return RebuildVerdata(state, request, state.PatchSourcePath, ops, [this](std::int32_t row) { marked.push_back(row); });
     }
 
     Bytes Verdata() const { return ReadFileBytes(dir / "VERDATA.MUL"); }
@@ -333,7 +334,7 @@ TEST(RebuildFaults, EveryFailureLeavesOldOrNewVersion) {
                             EXPECT_TRUE(op == FileOp::Replace && likeWindows);
                             EXPECT_TRUE(scene.Verdata() == scene.old);
                             EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == expected);
-                            EXPECT_EQ(said, (std::vector<RecordedMessage>{kInUse, kCompleted}));
+                            EXPECT_EQ(said, std::vector<RecordedMessage>{kInUse});  // no success after it
                             break;
                         case RebuildOutcome::Failed:
                             EXPECT_NE(op, FileOp::SyncFolder);
@@ -352,49 +353,66 @@ TEST(RebuildFaults, EveryFailureLeavesOldOrNewVersion) {
     }
 }
 
-#ifndef _WIN32
-TEST(RebuildInUse, HeldByAnotherProcessLeavesTheNewVersionInTmpUntilItIsFree) {
+// Where the system refuses to replace a file held open (reached here through the file
+// seam acting as Windows does): the new version waits in verdata.tmp, the next patch is
+// refused while VERDATA.MUL is still held, and once it is free the waiting version goes
+// in place first and the new patch on top of it.
+TEST(RebuildInUse, WhereTheSystemRefusesTheReplaceTheNewVersionWaitsUntilVerdataIsFree) {
     Scene scene(Entries(3, 70), Pattern(70, 6), Pattern(33, 8));
     const RebuildRequest request{kFileIdArt, kStaticBlockBase + 3};
-    const std::string path = scene.state.Files.VerdataPath;
-    EXPECT_FALSE(SystemFileOps().IsInUseByAnotherProcess(path));  // our own handle does not count
+    FaultyFileOps windows;
+    windows.inUse = true;
+    EXPECT_EQ(scene.Run(request, windows), RebuildOutcome::LeftInTmp);
 
-    Holder holder(path);
-    ASSERT_TRUE(holder.holding());
-    EXPECT_TRUE(SystemFileOps().IsInUseByAnotherProcess(path));
-    EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::LeftInTmp);
-
-    EXPECT_EQ(scene.messages.messages, (std::vector<RecordedMessage>{kInUse, kCompleted}));
+    EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{kInUse});
     EXPECT_TRUE(scene.Verdata() == scene.old);
     const Bytes pending = scene.Expected(request);
     EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == pending);
     EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
     EXPECT_FALSE(scene.state.PatchPending);
 
-    // While VERDATA.MUL is still held, the next patch is refused rather than writing
-    // over the version waiting in verdata.tmp.
     const RebuildRequest next{kFileIdArt, kStaticBlockBase + 4};
     scene.messages.messages.clear();
-    EXPECT_EQ(scene.Run(next, SystemFileOps()), RebuildOutcome::Failed);
+    EXPECT_EQ(scene.Run(next, windows), RebuildOutcome::Failed);
     EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{Error(kPendingInUse)});
     EXPECT_TRUE(scene.Verdata() == scene.old);
     EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == pending);
 
-    // Once it is free, the waiting version goes in place and the new patch on top of it.
-    holder.Release();
-    EXPECT_FALSE(SystemFileOps().IsInUseByAnotherProcess(path));
+    windows.inUse = false;
     scene.messages.messages.clear();
-    EXPECT_EQ(scene.Run(next, SystemFileOps()), RebuildOutcome::Replaced);
+    EXPECT_EQ(scene.Run(next, windows), RebuildOutcome::Replaced);
     EXPECT_EQ(scene.messages.messages, (std::vector<RecordedMessage>{kPutInPlace, kCompleted}));
     EXPECT_TRUE(scene.Verdata() == Grown(pending, next.fileId, next.blockId, scene.source));
     EXPECT_EQ(scene.Others(), std::vector<std::string>{});
 }
 
+#ifndef _WIN32
+// On a system that replaces files that others read, a reader never blocks a writer:
+// with another process holding VERDATA.MUL open, and a reader of our own, the patch
+// lands, and the reader goes on reading the version it opened.
+TEST(RebuildInUse, AReaderHoldingVerdataKeepsItsVersionAndThePatchLands) {
+    Scene scene(Entries(3, 70), Pattern(70, 6), Pattern(33, 8));
+    const RebuildRequest request{kFileIdArt, kStaticBlockBase + 3};
+    Holder holder(scene.state.Files.VerdataPath);
+    ASSERT_TRUE(holder.holding());
+    FileHandle reader;
+    ASSERT_TRUE(reader.Open(scene.state.Files.VerdataPath.c_str(), "rb"));
+
+    EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
+    EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{kCompleted});
+    EXPECT_TRUE(scene.Verdata() == scene.Expected(request));
+    EXPECT_FALSE(scene.TmpExists());
+    Bytes seen(scene.old.size() + 1);
+    EXPECT_EQ(std::fread(seen.data(), 1, seen.size(), reader.get()), scene.old.size());
+    seen.resize(scene.old.size());
+    EXPECT_TRUE(seen == scene.old);
+}
+
 TEST(RebuildLeftovers, PrivateFilesOfADeadWriterAreRemovedOthersStay) {
     Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
     // The staging file's temporaries are what a patch killed while writing it leaves.
-    for (const char* name : {"verdata.tmp-4242", "verdata.tmp-1", "verdata.tmp-old", "verdata.tmp-",
-                             "mirtoc.dat.0a1b2c3d.tmp", "mirtoc.dat.short.tmp", "tile.dat.0a1b2c3d.tmp"})
+    for (const char* name : {"VERDATA.MUL.k3y9x0q1.tmp", "verdata.tmp-4242", "verdata.tmp-1", "verdata.tmp-old",
+                             "verdata.tmp-", "mirtoc.dat.0a1b2c3d.tmp", "mirtoc.dat.short.tmp", "tile.dat.0a1b2c3d.tmp"})
         WriteFileBytes(scene.dir / name, Pattern(10, 1));
     const RebuildRequest request{kFileIdArt, kStaticBlockBase + 8};
     EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::Replaced);
@@ -425,11 +443,11 @@ TEST(RebuildThroughALink, ReplacesTheTargetAndKeepsTheLink) {
     EXPECT_EQ(scene.Others(), std::vector<std::string>{});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(games.Folder()), {}), 1);
 
-    // Held by another program: the new version waits beside the real file.
+    // Where the system refuses the replace, the new version waits beside the real file.
     const Bytes patched = ReadFileBytes(real);
-    Holder holder(real);
-    ASSERT_TRUE(holder.holding());
-    EXPECT_EQ(scene.Run(request, SystemFileOps()), RebuildOutcome::LeftInTmp);
+    FaultyFileOps windows;
+    windows.inUse = true;
+    EXPECT_EQ(scene.Run(request, windows), RebuildOutcome::LeftInTmp);
     EXPECT_TRUE(ReadFileBytes(real) == patched);
     EXPECT_TRUE(ReadFileBytes(games / "verdata.tmp") == Grown(patched, request.fileId, request.blockId, scene.source));
     EXPECT_EQ(scene.Others(), std::vector<std::string>{});

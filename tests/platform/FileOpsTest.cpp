@@ -68,7 +68,6 @@ TEST(SystemFileOps, FailuresAreReported) {
     EXPECT_FALSE(ops.Replace(dir / "missing", dir / "target"));
     EXPECT_FALSE(ops.SyncFolder(dir / "missing/"));
     EXPECT_FALSE(ops.Remove(dir / "missing"));
-    EXPECT_FALSE(ops.IsInUseByAnotherProcess(dir / "missing"));
     std::FILE* f = ops.Open(dir / "file", "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(ops.CopyPermissions(dir / "missing", f));

@@ -6,6 +6,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -31,12 +34,15 @@ public:
     }
     int Calls(FileOp op) const { return calls_[static_cast<std::size_t>(op)]; }
 
-    bool inUse = false;                  // what IsInUseByAnotherProcess answers
+    // Act like Windows while another program holds the data files open: a file that
+    // exists cannot be replaced, nor opened for writing in place.
+    bool inUse = false;
     bool replaceFailsWhileInUse = false;  // act like Windows
     bool mapFails = false;                // a system that maps no file: readers read instead
     std::chrono::milliseconds lockWait = kWriterLockWait;  // how long the real writers' lock is awaited
 
     std::FILE* Open(const std::string& path, const char* mode) override {
+        if (inUse && std::string_view(mode).find('+') != std::string_view::npos) return nullptr;
         return Fails(FileOp::Open) ? nullptr : FileOps::Open(path, mode);
     }
     bool Read(std::FILE* f, void* data, std::size_t size) override {
@@ -58,6 +64,8 @@ public:
         return !Fails(FileOp::CopyPermissions) && FileOps::CopyPermissions(from, to);
     }
     bool Replace(const std::string& from, const std::string& to) override {
+        std::error_code ec;
+        if (inUse && std::filesystem::exists(to, ec)) return false;
         return !Fails(FileOp::Replace) && FileOps::Replace(from, to);
     }
     bool SyncFolder(const std::string& folder) override {
@@ -66,8 +74,7 @@ public:
     bool Map(FileView& view, std::FILE* f, std::int64_t offset, std::size_t length) override {
         return !mapFails && FileOps::Map(view, f, offset, length);
     }
-    bool IsInUseByAnotherProcess(const std::string&) override { return inUse; }
-    bool ReplaceFailsWhileInUse() const override { return replaceFailsWhileInUse; }
+    bool ReplaceFailsWhileInUse() const override { return replaceFailsWhileInUse || inUse; }
     WriterLock LockWriters(const std::vector<std::string>& files) override { return WriterLock::ForFiles(files, lockWait); }
 
 private:
