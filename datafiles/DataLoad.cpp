@@ -45,6 +45,7 @@ enum class Opened { Yes, No, Repeated };
 
 // Opens the next line of fileloc.cfg as one data file ("rb"), unless an earlier line
 // names the same file.
+// A file that cannot be opened is reported as missing, or as no regular file.
 Opened OpenNextPath(std::FILE* config, FileHandle& member, const char* name, LinesSeen& seen, Messages& messages,
                     std::string* keepPath = nullptr) {
     const std::string path = ReadConfigLine(config);
@@ -52,7 +53,10 @@ Opened OpenNextPath(std::FILE* config, FileHandle& member, const char* name, Lin
         messages.Error(*repeated);
         return Opened::Repeated;
     }
-    if (!member.Open(path.c_str(), "rb")) return Opened::No;
+    if (!member.Open(path.c_str(), "rb")) {
+        ShowNotes({MissingFileNote(name, path)}, messages);
+        return Opened::No;
+    }
     if (keepPath != nullptr) *keepPath = path;
     return Opened::Yes;
 }
@@ -89,7 +93,7 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
         switch (OpenNextPath(config, step.member, step.name, seen, messages, step.keepPath)) {
         case Opened::Yes: break;
         case Opened::Repeated: return LoadResult::SameFile;
-        case Opened::No: messages.Error(std::string(step.name) + " not found"); return step.missing;
+        case Opened::No: return step.missing;
         }
     }
     // CurrentTile is the last record read, as after any read of one.

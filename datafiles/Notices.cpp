@@ -56,6 +56,7 @@ constexpr Entry kTable[] = {
     {Said::TooBig, Style::Error, "the patched VERDATA.MUL would exceed 4 GB; VERDATA.MUL is unchanged"},
     {Said::CannotCreateFile, Style::Error, "cannot create file"},
     {Said::CannotWriteFile, Style::Error, "cannot write file; nothing was saved"},
+    {Said::CannotWriteStaging, Style::Error, "cannot write mirtoc.dat; VERDATA.MUL is unchanged"},
     {Said::CannotWriteTmp, Style::Error, "cannot write verdata.tmp; VERDATA.MUL is unchanged"},
     {Said::CannotReplace, Style::Error, "cannot replace VERDATA.MUL with verdata.tmp; VERDATA.MUL is unchanged"},
     {Said::AnimationInUse, Style::Error,

@@ -38,6 +38,7 @@ enum class Said : std::uint8_t {
     TooBig,
     CannotCreateFile,
     CannotWriteFile,
+    CannotWriteStaging,
     CannotWriteTmp,
     CannotReplace,
     AnimationInUse,

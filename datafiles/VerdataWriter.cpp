@@ -67,9 +67,24 @@ std::string DamageText(const VerdataProblem& p) {
     switch (p.kind) {
         case VerdataProblemKind::NegativeCount: return "its entry count is negative (" + std::to_string(p.count) + ")";
         case VerdataProblemKind::CountBeyondFile: return "it is shorter than its own index";
-        case VerdataProblemKind::DataInIndex: return entry + " points into the index (run verdata check)";
-        case VerdataProblemKind::DataOutsideFile: return entry + " points beyond the end of the file (run verdata check)";
+        case VerdataProblemKind::DataInIndex: return entry + "'s data start inside the index (run verdata check)";
+        case VerdataProblemKind::DataOutsideFile: return entry + "'s data start beyond the end of the file (run verdata check)";
         default: return ProblemName(p.kind);
+    }
+}
+
+// Whether a problem of the index stops a writer. A count that is negative or runs past
+// the file leaves no index to trust; an entry whose data start in the index (what a
+// count one too high gives) or beyond the end of the file would be moved with the
+// others to where it reads someone else's bytes. An entry whose data only run on past
+// the end (an animation entry near the end, say) is carried along as it is; the
+// rearranging writers (compact, revert) judge entries themselves.
+bool Refuses(const VerdataProblem& p, bool wholeIndexTrusted, std::int64_t fileSize) {
+    switch (p.kind) {
+        case VerdataProblemKind::NegativeCount:
+        case VerdataProblemKind::CountBeyondFile: return true;
+        case VerdataProblemKind::DataInIndex: return wholeIndexTrusted;
+        default: return wholeIndexTrusted && p.kind == VerdataProblemKind::DataOutsideFile && p.entry.offset > fileSize;
     }
 }
 
@@ -107,20 +122,26 @@ public:
         if (stagingMade_) ops_.Remove(stagingPath_);
     }
 
-    // Steps 1 to 4. False: refused, and the notes say why.
-    bool Prepare(bool wholeIndexTrusted, const std::string& keep) {
+    // Steps 1 to 4, with `ready` (the call's own source opened) before a pending version
+    // is looked at. False: refused, and the notes say why.
+    template <typename Ready>
+    bool Prepare(bool wholeIndexTrusted, const std::string& keep, Ready&& ready) {
         RemoveLeftovers(keep);
         if (!OpenAndRead()) return false;
         if (!IsWritableFile(target_)) return Fail({Said::ReadOnly, kVerdataName});
+        if (!ready(*this)) return false;
         std::error_code ec;
         if (fs::exists(fs::symlink_status(pendingPath_, ec))) {
             if (!PutPendingInPlace()) return false;
             if (!OpenAndRead()) return false;
         }
-        const std::vector<VerdataProblem> problems = IndexProblems(index_);
+        // A count that cannot be trusted is named first: the entries' own problems follow from it.
+        std::vector<VerdataProblem> problems = IndexProblems(index_);
+        std::stable_partition(problems.begin(), problems.end(), [](const VerdataProblem& p) {
+            return p.kind == VerdataProblemKind::NegativeCount || p.kind == VerdataProblemKind::CountBeyondFile;
+        });
         for (const VerdataProblem& p : problems) {
-            const bool countOnly = p.kind == VerdataProblemKind::NegativeCount || p.kind == VerdataProblemKind::CountBeyondFile;
-            if (wholeIndexTrusted || countOnly) return Fail({Said::Damaged, DamageText(p)});
+            if (Refuses(p, wholeIndexTrusted, index_.size)) return Fail({Said::Damaged, DamageText(p)});
         }
         return true;
     }
@@ -146,7 +167,7 @@ public:
             switch (WriteWholeFile(path, source.bytes, ops_)) {
                 case WriteStatus::Written: break;
                 case WriteStatus::CannotCreate: stagingMade_ = false; return Fail({Said::CannotCreateFile, {}});
-                case WriteStatus::CannotWrite: stagingMade_ = false; return Fail({Said::CannotWriteFile, {}});
+                case WriteStatus::CannotWrite: stagingMade_ = false; return Fail({Said::CannotWriteStaging, {}});
             }
         }
         source_ = ops_.Open(path, "rb");
@@ -320,21 +341,21 @@ private:
 };
 
 // The lock, then a session prepared; `act` does the writing.
-template <typename Act>
+template <typename Ready, typename Act>
 VerdataOutcome RunLocked(const VerdataWriter& writer, const std::string& path, FileOps& ops, bool wholeIndexTrusted,
-                         const std::string& keep, Act&& act) {
+                         const std::string& keep, Ready&& ready, Act&& act) {
     VerdataOutcome outcome;
     WriterLock lock;
     if (!TakeWritersLock(ops, {path}, kVerdataName, lock, outcome.notes)) return outcome;
     Session session(path, ops, outcome, writer.PendingPath(), writer.StagingPath());
-    if (session.Prepare(wholeIndexTrusted, keep)) act(session, outcome);
+    if (session.Prepare(wholeIndexTrusted, keep, ready)) act(session, outcome);
     return outcome;
 }
 
-bool AppendIn(Session& s, std::uint32_t fileId, std::uint32_t blockId, const PatchSource& source,
+bool NothingToOpen(Session&) { return true; }
+
+bool AppendIn(Session& s, std::uint32_t fileId, std::uint32_t blockId, std::int64_t sourceSize,
               VerdataOutcome& outcome) {
-    std::int64_t sourceSize = 0;
-    if (!s.OpenSource(source, sourceSize)) return false;
     const VerdataIndex& now = s.Index();
     if (now.size + kVerdataEntrySize + sourceSize > kMaxVerdataSize) return s.Fail({Said::TooBig, {}});
     const VerdataEntry added{fileId, blockId, static_cast<std::uint32_t>(now.size + kVerdataEntrySize),
@@ -362,23 +383,27 @@ std::string VerdataWriter::PendingPath() const {
 std::string VerdataWriter::StagingPath() const { return FolderOf(path_) + kStagingFileName; }
 
 VerdataOutcome VerdataWriter::Append(std::uint32_t fileId, std::uint32_t blockId, const PatchSource& source) {
-    return RunLocked(*this, path_, ops_, true, source.staged ? std::string() : source.path,
-                     [&](Session& s, VerdataOutcome& outcome) { AppendIn(s, fileId, blockId, source, outcome); });
+    std::int64_t size = 0;
+    return RunLocked(
+        *this, path_, ops_, true, source.staged ? std::string() : source.path,
+        [&](Session& s) { return s.OpenSource(source, size); },
+        [&](Session& s, VerdataOutcome& outcome) { AppendIn(s, fileId, blockId, size, outcome); });
 }
 
 VerdataOutcome VerdataWriter::PatchAnimation(std::uint32_t block, std::size_t slot,
                                              std::span<const std::uint8_t> stagedBlock) {
+    // The staging file is written for either way; the way is chosen from VERDATA.MUL as
+    // it is once a pending version is in place.
     const PatchSource staged = PatchSource::Staged({stagedBlock.begin(), stagedBlock.end()});
-    return RunLocked(*this, path_, ops_, true, {}, [&](Session& s, VerdataOutcome& outcome) {
+    std::int64_t size = 0;
+    return RunLocked(*this, path_, ops_, true, {}, [&](Session& s) { return s.OpenSource(staged, size); },
+                     [&](Session& s, VerdataOutcome& outcome) {
         const VerdataIndex& now = s.Index();
         const std::optional<std::size_t> at = now.Last(kFileIdAnim, block);
         if (!at) {
-            AppendIn(s, kFileIdAnim, block, staged, outcome);
+            AppendIn(s, kFileIdAnim, block, size, outcome);
             return;
         }
-        // The staging file is written as for the other way, and is the record's source.
-        std::int64_t size = 0;
-        if (!s.OpenSource(staged, size)) return;
         outcome.way = VerdataWay::InPlace;
         const VerdataEntry& e = now.entries[*at];
         const std::string which = "the animation entry of block " + std::to_string(block) + " (entry " +
@@ -386,6 +411,10 @@ VerdataOutcome VerdataWriter::PatchAnimation(std::uint32_t block, std::size_t sl
         if (e.length < kVerdataAnimBlockSize) {
             s.Fail({Said::Damaged, which + " is " + std::to_string(e.length) + " bytes long, not a whole block of " +
                                        std::to_string(kVerdataAnimBlockSize)});
+            return;
+        }
+        if (std::int64_t{e.offset} + kVerdataAnimBlockSize > now.size) {
+            s.Fail({Said::Damaged, which + " runs past the end of the file"});
             return;
         }
         // The block's copy must be its own: a record written into bytes another entry reads
@@ -406,7 +435,7 @@ VerdataOutcome VerdataWriter::PatchAnimation(std::uint32_t block, std::size_t sl
 }
 
 VerdataOutcome VerdataWriter::Rewrite(VerdataContent& content) {
-    return RunLocked(*this, path_, ops_, false, {}, [&](Session& s, VerdataOutcome& outcome) {
+    return RunLocked(*this, path_, ops_, false, {}, NothingToOpen, [&](Session& s, VerdataOutcome& outcome) {
         const VerdataOnDisk now = s.OnDisk();
         bool unchanged = false;
         if (const std::string refusal = content.Check(now, unchanged); !refusal.empty()) {

@@ -16,6 +16,7 @@
 #include "animation/AnimSection.h"
 #include "datafiles/ProgramState.h"
 #include "patching/VerdataRebuild.h"
+#include "platform/FileHandle.h"
 #include "platform/FileOps.h"
 #include "tests/support/ChildHolder.h"
 #include "tests/support/FaultyFileOps.h"
@@ -238,10 +239,8 @@ TEST(AnimPatchSequences, EveryPatchLandsAndStays) {
 #ifndef _WIN32
     // Another process patches block 7 and block 5 after this one loaded: this one's
     // patch of block 7 goes in place into the other's copy, and its table shows both.
+    // This one keeps its read handle open meanwhile: a reader blocks no writer.
     const Bytes beforeOther = scene.Verdata();
-    // Our read handle is closed meanwhile: held open, it would count as another
-    // application holding VERDATA.MUL, and the other would not write it at all.
-    scene.state.Files.Verdata.Close();
     const pid_t other = fork();
     if (other == 0) {
         bool ok = false;
@@ -330,32 +329,57 @@ TEST(AnimPatchFaults, ACopyOutsideTheFileIsNotWritten) {
     EXPECT_TRUE(scene.Verdata() == broken);
     EXPECT_EQ(scene.messages.messages,
               (std::vector<RecordedMessage>{{Kind::Box,
-                                             "VERDATA.MUL is damaged: the animation entry of this block points outside "
-                                             "the file; VERDATA.MUL is unchanged",
+                                             "VERDATA.MUL is damaged: the animation entry of block 9 (entry 3) runs "
+                                             "past the end of the file; VERDATA.MUL is unchanged",
                                              "ERROR"}}));
     scene.ExpectCleanAfter();
 }
 
-#ifndef _WIN32
-TEST(AnimPatchInUse, AnotherProcessHoldingVerdataStopsBothWaysSafely) {
+// Where the system refuses to write or replace a file held open (reached through the
+// file seam acting as Windows does): the in-place way writes nothing and says so, the
+// rebuild way leaves its new version in verdata.tmp, and no success follows either.
+TEST(AnimPatchInUse, WhereTheSystemRefusesBothWaysWriteNothingInPlace) {
     {
         Scene scene;
-        Holder holder(scene.state.Files.VerdataPath);
-        ASSERT_TRUE(holder.holding());
-        EXPECT_EQ(scene.Patch(8 * 3 + 1, Edited(1)), (AnimPatchOutcome{AnimPatchWay::InPlace, AnimPatchResult::Failed}));
+        FaultyFileOps windows;
+        windows.inUse = true;
+        EXPECT_EQ(scene.Patch(8 * 3 + 1, Edited(1), windows),
+                  (AnimPatchOutcome{AnimPatchWay::InPlace, AnimPatchResult::Failed}));
         EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{kInUseInPlace});
         EXPECT_TRUE(scene.Verdata() == scene.old);
         EXPECT_TRUE(scene.state.Files.Verdata.IsOpen());
         scene.ExpectCleanAfter();
     }
     Scene scene;
-    Holder holder(scene.state.Files.VerdataPath);
-    ASSERT_TRUE(holder.holding());
-    EXPECT_EQ(scene.Patch(8 * 5 + 1, Edited(1)), (AnimPatchOutcome{AnimPatchWay::Rebuild, AnimPatchResult::LeftInTmp}));
-    EXPECT_EQ(scene.messages.messages, (std::vector<RecordedMessage>{kInUseRebuild, kCompleted}));
+    FaultyFileOps windows;
+    windows.inUse = true;
+    EXPECT_EQ(scene.Patch(8 * 5 + 1, Edited(1), windows),
+              (AnimPatchOutcome{AnimPatchWay::Rebuild, AnimPatchResult::LeftInTmp}));
+    EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{kInUseRebuild});
     EXPECT_TRUE(scene.Verdata() == scene.old);
     EXPECT_TRUE(ReadFileBytes(scene.dir / "verdata.tmp") == Appended(scene.old, 8 * 5 + 1, Edited(1)));
     scene.ExpectCleanAfter({"verdata.tmp"});
+}
+
+#ifndef _WIN32
+// Another process reading VERDATA.MUL blocks neither way: both land, and the reader
+// keeps the version it opened.
+TEST(AnimPatchInUse, AReaderHoldingVerdataBlocksNeitherWay) {
+    Scene scene;
+    Holder holder(scene.state.Files.VerdataPath);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_EQ(scene.Patch(8 * 3 + 1, Edited(1)), (AnimPatchOutcome{AnimPatchWay::InPlace, AnimPatchResult::Patched}));
+    const Bytes inPlace = InPlace(scene.old, CopyOffset(scene.old, 3), 8 * 3 + 1, Edited(1));
+    EXPECT_TRUE(scene.Verdata() == inPlace);
+    FileHandle reader;
+    ASSERT_TRUE(reader.Open(scene.state.Files.VerdataPath.c_str(), "rb"));
+    EXPECT_EQ(scene.Patch(8 * 5 + 1, Edited(1)), (AnimPatchOutcome{AnimPatchWay::Rebuild, AnimPatchResult::Patched}));
+    EXPECT_TRUE(scene.Verdata() == Appended(inPlace, 8 * 5 + 1, Edited(1)));
+    Bytes seen(inPlace.size());
+    ASSERT_EQ(std::fread(seen.data(), 1, seen.size() + 0, reader.get()), inPlace.size());
+    EXPECT_TRUE(seen == inPlace);
+    EXPECT_EQ(scene.messages.messages, (std::vector<RecordedMessage>{kCompleted, kCompleted}));
+    scene.ExpectCleanAfter();
 }
 
 TEST(AnimPatchLocked, AnotherWriterHoldingTheLockMeansNothingIsWritten) {

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Art ArtIdx Config "},
                       // A folder is no data file, though some systems open one for reading.
                       StopCase{"FolderAsTileData", "ART.MUL\nARTIDX.MUL\n.\n", LoadResult::NoTileData,
-                               "TILEDATA.MUL not found", "Art ArtIdx Config "}),
+                               "TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)", "Art ArtIdx Config "}),
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST_F(DataLoadTest, CompleteLoadFillsRowsMarksTilesAndKeepsPaths) {
@@ -226,7 +226,7 @@ struct NonRegularCase {
 
 class DataLoadNonRegularFileTest : public DataLoadTest, public ::testing::WithParamInterface<NonRegularCase> {};
 
-TEST_P(DataLoadNonRegularFileTest, GetsTheFilesNotFoundAtOnce) {
+TEST_P(DataLoadNonRegularFileTest, SaysAtOnceThatTheFileIsNoRegularFile) {
     const NonRegularCase& c = GetParam();
     std::vector<std::string> lines{"ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL"};
     std::string odd = c.kind;
@@ -255,13 +255,13 @@ TEST_P(DataLoadNonRegularFileTest, GetsTheFilesNotFoundAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DataLoadNonRegularFileTest,
     ::testing::Values(NonRegularCase{"FifoAsConfig", "fifo", 0, LoadResult::NoConfig, "config file not found", ""},
-                      NonRegularCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
-                      NonRegularCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL not found", "Art Config "},
-                      NonRegularCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL not found",
+                      NonRegularCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL is not a regular file (it is a folder, a FIFO or a device)", "Config "},
+                      NonRegularCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL is not a regular file (it is a folder, a FIFO or a device)", "Art Config "},
+                      NonRegularCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)",
                                   "Art ArtIdx Config "},
-                      NonRegularCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL not found", "Config "},
+                      NonRegularCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL is not a regular file (it is a folder, a FIFO or a device)", "Config "},
                       // The load is complete without VERDATA.MUL, as when the file is missing.
-                      NonRegularCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL not found",
+                      NonRegularCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)",
                                   "Art ArtIdx TileData Config "}),
     [](const auto& tc) { return std::string(tc.param.label); });
 #endif

@@ -232,23 +232,15 @@ TEST_F(WriteTileRecordTest, MissingFileCannotBeOpened) {
 }
 
 #ifndef _WIN32
-// A file the user may read but not write: the update open fails for real (as another
-// user where the test runs as root, who may write anything), the window can still
-// read every record, and not one byte changed.
+// A file made read-only is refused before it is opened for writing, by the superuser
+// too (who may write anything), as every writer refuses a read-only VERDATA.MUL; the
+// window can still read every record, and not one byte changed.
 TEST_F(WriteTileRecordTest, ReadOnlyFileIsRefusedAndStaysReadable) {
     ASSERT_EQ(chmod(fx.state.Files.TileDataPath.c_str(), 0444), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        const bool refused = WriteTileRecord(fx.state, 3, record) == TileWriteResult::CannotOpen &&
-                             fx.messages.messages.size() == 1 && fx.messages.messages[0].text == "cannot create file";
-        const bool readable = ReadCurrentTile(fx.state, 3) && fx.state.CurrentTile == NumberedTile(3);
-        _exit(refused && readable ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused or not readable afterwards; 2: could not drop root";
+    EXPECT_EQ(WriteTileRecord(fx.state, 3, record), TileWriteResult::ReadOnly);
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"TILEDATA.MUL is read-only; TILEDATA.MUL is unchanged"});
+    EXPECT_TRUE(ReadCurrentTile(fx.state, 3));
+    EXPECT_EQ(fx.state.CurrentTile, NumberedTile(3));
     EXPECT_EQ(FileNow(), original);
 }
 

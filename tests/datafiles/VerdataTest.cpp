@@ -43,10 +43,11 @@ TEST(ReadVerdataEntriesTest, StopsAtTheEndOfTheFile) {
     EXPECT_EQ(index->entries[0].blockId, kTile + 1);
 
     Bytes negative = VerdataFile({{4, kTile + 1, {}}});
-    negative[3] = 0x80;  // count -2147483647
+    negative[3] = 0x80;  // count -2147483647: no entry is read, and the index is no whole one
     ASSERT_TRUE(EntriesOf(negative));
-    EXPECT_EQ(EntriesOf(negative)->count, 0);
+    EXPECT_EQ(EntriesOf(negative)->count, -2147483647);
     EXPECT_TRUE(EntriesOf(negative)->entries.empty());
+    EXPECT_FALSE(EntriesOf(negative)->complete);
 
     EXPECT_FALSE(EntriesOf(Bytes{1, 0}));  // not even a count
 }
@@ -80,11 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST(ReadVerdataIndexTest, ReportsAFileThatCannotBeOpened) {
-    for (const char* path : {"", "missing/VERDATA.MUL", "."}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "VERDATA.MUL not found"},
+        {"missing/VERDATA.MUL", "VERDATA.MUL not found"},
+        {".", "VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)"}};
+    for (const auto& [path, message] : cases) {
         DataFixture fx;
         fx.state.Files.VerdataPath = path;
         EXPECT_FALSE(ReadVerdataIndex(fx.state, [](std::int32_t) { ADD_FAILURE(); }));
-        EXPECT_EQ(fx.Errors(), std::vector<std::string>{"VERDATA.MUL not found"});
+        EXPECT_EQ(fx.Errors(), std::vector<std::string>{message});
         EXPECT_FALSE(fx.state.Files.Verdata.IsOpen());
     }
 }

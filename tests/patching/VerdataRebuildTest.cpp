@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged"},
         RefusalCase{"NegativeCount",
                     [](Scene& s, FaultyFileOps&) { WriteFileBytes(s.dir / "VERDATA.MUL", {0xFF, 0xFF, 0xFF, 0xFF, 7}); },
-                    "VERDATA.MUL is damaged: it is shorter than its own index; VERDATA.MUL is unchanged"},
+                    "VERDATA.MUL is damaged: its entry count is negative (-1); VERDATA.MUL is unchanged"},
         RefusalCase{"SourceMissing", [](Scene& s, FaultyFileOps&) { s.state.PatchSourcePath = s.dir / "gone.dat"; },
                     "cannot read the patch source file; VERDATA.MUL is unchanged"},
         RefusalCase{"SourceIsTheTmpFile",

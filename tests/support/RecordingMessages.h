@@ -1,6 +1,7 @@
 #pragma once
 // A message seam that records every message in order, for tests.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ struct RecordedMessage {
     std::string caption;  // message boxes only
     bool operator==(const RecordedMessage&) const = default;
 };
+
+// How a failed expectation shows a message: its caption and text.
+inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
+    *os << (m.kind == RecordedMessage::Kind::Box ? m.caption : m.kind == RecordedMessage::Kind::Plain ? "plain" : "platform")
+        << ": \"" << m.text << "\"";
+}
 
 class RecordingMessages final : public Messages {
 public:
