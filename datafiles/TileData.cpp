@@ -155,7 +155,7 @@ TileWriteResult WriteLocked(DataFileSet& files, std::int32_t n, const TileRecord
         return TileWriteResult::NoSuchRecord;
     }
     // A file made read-only is left alone, as every writer leaves VERDATA.MUL.
-    if (size && !IsWritableFile(ResolveLinks(path))) {
+    if (size && !IsWritableFile(path)) {
         notes.push_back({Said::ReadOnly, "TILEDATA.MUL"});
         return TileWriteResult::ReadOnly;
     }
