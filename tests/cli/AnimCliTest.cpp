@@ -260,27 +260,70 @@ TEST_F(AnimSetCliTest, RefusedValuesWriteNothing) {
 }
 
 #ifndef _WIN32
-// While another program holds VERDATA.MUL: in place, nothing is written (exit 1); by a
-// rebuild, the new version waits in verdata.tmp (exit 3).
-TEST_F(AnimSetCliTest, HeldVerdataIsReportedTruthfully) {
+// Another program reading VERDATA.MUL blocks neither way: both patches land.
+TEST_F(AnimSetCliTest, AReaderHoldingVerdataBlocksNeitherWay) {
     const auto before = Verdata();
     Holder holder(set + "/VERDATA.MUL");
     ASSERT_TRUE(holder.holding());
     const CliResult inPlace = Run({"anim", std::to_string(sample::kBallTile), "--set", "delay=2"});
-    EXPECT_EQ(inPlace.code, 1);
-    EXPECT_EQ(inPlace.err, "ERROR: VERDATA.MUL is in use by another application; the animation was not patched\n");
-    EXPECT_EQ(inPlace.out, "");
+    EXPECT_EQ(inPlace.code, 0);
+    EXPECT_EQ(inPlace.err, "SUCCES: patch completed succesfully\n");
+    EXPECT_EQ(Verdata().size(), before.size());
     const CliResult rebuilt = Run({"anim", "100", "--new"});
-    EXPECT_EQ(rebuilt.code, 3);
-    EXPECT_EQ(rebuilt.err,
-              "ERROR: VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP\n"
-              "SUCCES: patch completed succesfully\n");
+    EXPECT_EQ(rebuilt.code, 0);
+    EXPECT_EQ(rebuilt.err, "SUCCES: patch completed succesfully\n");
     EXPECT_EQ(rebuilt.out, SetJson(100, "rebuild", 1, 1, Ints(0, 64, 0)));
-    EXPECT_TRUE(Verdata() == before);
-    EXPECT_EQ(ReadFileBytes(set + "/verdata.tmp").size(), before.size() + 568);
+    EXPECT_EQ(Verdata().size(), before.size() + 568);
+    EXPECT_FALSE(FileExists(set + "/verdata.tmp"));
     EXPECT_FALSE(FileExists(set + "/mirtoc.dat"));
 }
 #endif
+
+// A new version left waiting in verdata.tmp (by a system that refused the replace, or
+// an earlier version of ours) is put in place before the next patch chooses its way:
+// a patch of the same block then goes in place into the waiting copy, one of another
+// block appends after it, and every record stays.
+TEST_F(AnimSetCliTest, APendingPatchIsPutInPlaceBeforeTheWayIsChosen) {
+    using sample::kTorchTile;
+    const std::int32_t neighbour = kTorchTile / 8 * 8 + (kTorchTile % 8 + 1) % 8;
+    const auto waiting = [&](const std::vector<std::string>& args) {
+        TempDir other;
+        for (const char* name : {"fileloc.cfg", "VERDATA.MUL", "animdata.mul", "ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL"})
+            std::filesystem::copy(set + "/" + name, other / name);
+        const CliResult r = RunCli(other.Folder(), args, scratch_);
+        EXPECT_EQ(r.code, 0) << r.err;
+        WriteFileBytes(set + "/verdata.tmp", ReadFileBytes(other / "VERDATA.MUL"));
+    };
+    const char* const kPutInPlace =
+        "tessarol-cli: verdata.tmp, an earlier patch left there while VERDATA.MUL was in use, is now VERDATA.MUL; the "
+        "new patch goes on top of it\n";
+
+    // A pending animation patch of the torch's block, then a patch of the same block.
+    waiting({"anim", std::to_string(kTorchTile), "--set", "delay=5"});
+    const auto pending = ReadFileBytes(set + "/verdata.tmp");
+    CliResult r = Run({"anim", std::to_string(neighbour), "--new", "--set", "delay=7"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, std::string(kPutInPlace) + "SUCCES: patch completed succesfully\n");
+    EXPECT_EQ(r.out, SetJson(neighbour, "in place", 1, 7, Ints(0, 64, 0)));
+    EXPECT_EQ(Verdata().size(), pending.size());
+    EXPECT_FALSE(FileExists(set + "/verdata.tmp"));
+
+    // A pending art patch, then an animation patch of another block.
+    const std::string picture = scratch_ / "picture.bmp";
+    ASSERT_EQ(Run({"art", "export", "10753", picture, "--from", "art"}).code, 0);
+    waiting({"art", "patch", "5", picture});
+    r = Run({"anim", "100", "--new", "--set", "delay=9"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, std::string(kPutInPlace) + "SUCCES: patch completed succesfully\n");
+    EXPECT_EQ(r.out, SetJson(100, "rebuild", 1, 9, Ints(0, 64, 0)));
+
+    for (const auto& [tile, delay] : {std::pair{kTorchTile, 5}, std::pair{neighbour, 7}, std::pair{100, 9}}) {
+        const CliResult read = Run({"anim", std::to_string(tile)});
+        EXPECT_NE(read.out.find("\"delay\":" + std::to_string(delay) + ","), std::string::npos) << tile << read.out;
+    }
+    EXPECT_NE(Run({"verdata", "list"}).out.find("\"tile\":5,"), std::string::npos);
+    EXPECT_EQ(Run({"verdata", "check"}).code, 0);
+}
 
 // The 5-5-5 pixel of an 8-bit colour whose channels widen 5-bit values.
 std::uint16_t Pixel15(int r, int g, int b) { return static_cast<std::uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3); }

@@ -187,7 +187,7 @@ TEST_F(FileSafety, AReadOnlyVerdataIsWrittenByNoWriter) {
             {"anim rebuild", {"anim", "100", "--new"}, "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
             {"anim in place",
              {"anim", std::to_string(sample::kBallTile), "--set", "delay=2"},
-             "ERROR: VERDATA.MUL is read-only; the animation was not patched\n"},
+             "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
             {"compact", {"verdata", "compact"}, "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
             {"revert", {"verdata", "revert", "2"}, "ERROR: VERDATA.MUL is read-only; VERDATA.MUL is unchanged\n"},
         };

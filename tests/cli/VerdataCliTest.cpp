@@ -10,6 +10,7 @@
 
 #include "sample/SampleData.h"
 #include "tests/cli/CliRunner.h"
+#include "platform/FileHandle.h"
 #include "tests/support/ChildHolder.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/VerdataImage.h"
@@ -160,7 +161,9 @@ TEST_F(VerdataCli, RevertShowsTheEarlierPatchThenTheOriginal) {
 }
 
 #ifndef _WIN32
-TEST_F(VerdataCli, CompactWhileAnotherProgramHoldsVerdataLeavesItInTmp) {
+// Another program reading VERDATA.MUL does not stop a compact: it lands, and the
+// reader keeps the version it opened.
+TEST_F(VerdataCli, CompactWhileAnotherProgramReadsVerdataLands) {
     TempDir copy;
     std::filesystem::copy(set_.Folder(), copy.Folder(), std::filesystem::copy_options::recursive |
                                                             std::filesystem::copy_options::overwrite_existing);
@@ -170,12 +173,16 @@ TEST_F(VerdataCli, CompactWhileAnotherProgramHoldsVerdataLeavesItInTmp) {
     const Bytes old = Verdata();
     Holder holder(set_ / "VERDATA.MUL");
     ASSERT_TRUE(holder.holding());
+    FileHandle reader;
+    ASSERT_TRUE(reader.Open((set_ / "VERDATA.MUL").c_str(), "rb"));
     const CliResult r = Cli({"verdata", "compact"});
-    EXPECT_EQ(r.code, 3);
-    EXPECT_TRUE(Has(r.err, "VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP"));
-    EXPECT_TRUE(Has(r.out, "\"verdata\":\"left in verdata.tmp\""));
-    EXPECT_EQ(Verdata(), old);
-    EXPECT_EQ(ReadFileBytes(set_ / "verdata.tmp"), compacted);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(Has(r.out, "\"verdata\":\"replaced\"")) << r.out;
+    EXPECT_EQ(Verdata(), compacted);
+    EXPECT_FALSE(FileExists(set_ / "verdata.tmp"));
+    Bytes seen(old.size());
+    ASSERT_EQ(std::fread(seen.data(), 1, seen.size(), reader.get()), old.size());
+    EXPECT_EQ(seen, old);
 }
 #endif
 
