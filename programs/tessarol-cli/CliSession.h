@@ -24,7 +24,8 @@ namespace tess::cli {
 inline bool LockDataSetForChange(const std::string& what, WriterLock& lock) {
     Notes notes;
     if (LockConfiguredDataSet(SystemFileOps(), what, lock, notes)) return true;
-    for (const Note& note : notes) Report(TextOf(note));
+    CliMessages messages;
+    ShowNotes(notes, messages);
     return false;
 }
 

@@ -457,25 +457,28 @@ TEST_F(CliTest, PatchRefusalsLeaveVerdataAsItWas) {
 }
 
 #ifndef _WIN32
-TEST_F(CliTest, PatchWhileVerdataIsInUseLeavesTheNewVersionInTmp) {
+// This process holding VERDATA.MUL open is "another application" to the tool: the
+// patch lands all the same, and this process goes on reading the version it opened.
+TEST_F(CliTest, PatchWhileVerdataIsReadLandsAndTheReaderKeepsItsVersion) {
     const std::string set = CopyOfSet(), verdata = set + "/VERDATA.MUL";
     const auto before = ReadFileBytes(verdata);
     ASSERT_EQ(CliIn(set, {"art", "export", "10753", scratch_ / "potion.bmp"}).code, 0);
-    std::FILE* held = std::fopen(verdata.c_str(), "rb");  // this process is "another application" to the tool
+    std::FILE* held = std::fopen(verdata.c_str(), "rb");
     ASSERT_NE(held, nullptr);
     const CliResult r = CliIn(set, {"art", "patch", "3", scratch_ / "potion.bmp"});
+    std::vector<std::uint8_t> seen(before.size() + 1);
+    seen.resize(std::fread(seen.data(), 1, seen.size(), held));
     std::fclose(held);
-    EXPECT_EQ(r.code, 3);
-    EXPECT_EQ(r.err,
-              "ERROR: VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP\n"
-              "SUCCES: patch completed succesfully\n");
-    EXPECT_TRUE(ReadFileBytes(verdata) == before);
-    EXPECT_GT(fs::file_size(set + "/verdata.tmp"), before.size() + 20);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "SUCCES: patch completed succesfully\n");
+    EXPECT_TRUE(seen == before);
+    EXPECT_GT(ReadFileBytes(verdata).size(), before.size() + 20);
+    EXPECT_FALSE(FileExists(set + "/verdata.tmp"));
 }
 
-// Files that are not regular files get their line's "not found" at once, in every command:
+// Files that are not regular files are named as such at once, in every command:
 // nothing blocks at an open, reads a device without end, or replaces a FIFO.
-TEST_F(CliTest, FilesThatAreNotRegularFilesAreNotFound) {
+TEST_F(CliTest, FilesThatAreNotRegularFilesAreRefusedAsSuch) {
     struct Case {
         const char* name;     // the data file replaced
         const char* kind;  // "fifo", or a device to name in fileloc.cfg
@@ -485,10 +488,10 @@ TEST_F(CliTest, FilesThatAreNotRegularFilesAreNotFound) {
     };
     ASSERT_EQ(Cli({"art", "export", "10753", scratch_ / "potion.bmp"}).code, 0);
     const std::vector<Case> cases{
-        {"TILEDATA.MUL", "/dev/zero", {"info"}, 1, "ERROR: TILEDATA.MUL not found\n"},
-        {"ART.MUL", "fifo", {"art", "export", "3", scratch_ / "x.bmp"}, 1, "ERROR: ART.MUL not found\n"},
-        {"VERDATA.MUL", "fifo", {"art", "patch", "3", scratch_ / "potion.bmp"}, 1, "ERROR: VERDATA.MUL not found\n"},
-        {"VERDATA.MUL", "/dev/null", {"tile", "5"}, 0, "ERROR: VERDATA.MUL not found\n"},
+        {"TILEDATA.MUL", "/dev/zero", {"info"}, 1, "ERROR: TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
+        {"ART.MUL", "fifo", {"art", "export", "3", scratch_ / "x.bmp"}, 1, "ERROR: ART.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
+        {"VERDATA.MUL", "fifo", {"art", "patch", "3", scratch_ / "potion.bmp"}, 1, "ERROR: VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
+        {"VERDATA.MUL", "/dev/null", {"tile", "5"}, 0, "ERROR: VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
     };
     const Watchdog watchdog(60);
     for (const Case& c : cases) {

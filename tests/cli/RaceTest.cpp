@@ -365,8 +365,8 @@ TEST_F(RaceTest, WritersGiveUpWhileTheDataSetIsLocked) {
         EXPECT_EQ(tile.Wait(), 1);
         const std::string why = " was not written: another editor or tessarol-cli is writing to the same data files "
                                 "and did not finish in time\n";
-        EXPECT_EQ(art.Err(), "tessarol-cli: VERDATA.MUL" + why);
-        EXPECT_EQ(tile.Err(), "tessarol-cli: TILEDATA.MUL" + why);
+        EXPECT_EQ(art.Err(), "ERROR: VERDATA.MUL" + why);
+        EXPECT_EQ(tile.Err(), "ERROR: TILEDATA.MUL" + why);
         EXPECT_EQ(art.Out() + tile.Out(), "");
     }
     EXPECT_TRUE(ReadFileBytes(InSet("VERDATA.MUL")) == verdata);
