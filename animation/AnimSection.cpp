@@ -89,13 +89,11 @@ void RefreshAnimationSection(ProgramState& state, AnimationState& anim) {
 EffectiveBlock ReadEffectiveBlock(ProgramState& state, const AnimationState& anim, std::int32_t block) {
     EffectiveBlock out;
     if (block < 0) return out;
-    const auto patch = std::find_if(anim.patchTable.rbegin(), anim.patchTable.rend(), [&](const VerdataEntry& e) {
-        return e.fileId == kFileIdAnim && e.blockId == static_cast<std::uint32_t>(block);
-    });
+    const auto patch = LastEntryOf(anim.patchTable, kFileIdAnim, static_cast<std::uint32_t>(block));
     std::FILE* f = nullptr;
-    if (patch != anim.patchTable.rend()) {
+    if (patch) {
         out.fromVerdata = true;
-        out.offset = patch->offset;
+        out.offset = anim.patchTable[*patch].offset;
         f = state.Files.Verdata.get();
     } else {
         out.offset = static_cast<std::int64_t>(kAnimBlockSize) * block;

@@ -1,6 +1,7 @@
 #include "datafiles/Notices.h"
 
 #include <filesystem>
+#include <ostream>
 #include <system_error>
 
 #include "platform/FileLock.h"
@@ -104,6 +105,8 @@ std::string TextOf(const Note& note) {
         default: return Fill(EntryOf(note.said).text, note.detail);
     }
 }
+
+void PrintTo(const Note& note, std::ostream* os) { *os << '"' << TextOf(note) << '"'; }
 
 void ShowNotes(const Notes& notes, Messages& messages) {
     for (const Note& note : notes) {

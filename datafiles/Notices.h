@@ -5,6 +5,7 @@
 // the command-line tool prints them. Every text is in one table (Notices.cpp).
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 using Notes = std::vector<Note>;
+
+// How a failed test shows a note: its text.
+void PrintTo(const Note& note, std::ostream* os);
 
 // The text of a note, exactly as it is shown.
 std::string TextOf(const Note& note);
