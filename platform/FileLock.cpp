@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 // A folder this process has locked, and how many WriterLock objects share it.
 struct HeldFolder {
     std::vector<std::intptr_t> handles;  // POSIX: the locked descriptors; Windows: the mutex
+    std::string lockFile;                // POSIX: the lock file held, removed when it is given up
     int users = 0;
 };
 
@@ -60,7 +61,8 @@ std::optional<Folder> IdentifyFolder(const std::string& path) {
 
 // A named mutex per folder: held by one process at a time, given up by the system
 // when its holder ends (the next waiter then sees WAIT_ABANDONED and owns it).
-TryResult LockFolder(const Folder& f, Clock::time_point deadline, std::vector<std::intptr_t>& held, std::string& why) {
+TryResult LockFolder(const Folder& f, Clock::time_point deadline, std::vector<std::intptr_t>& held, std::string&,
+                     std::string& why) {
     const std::string name = "Local\\tessarol-writers-" + f.key;
     HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
     if (m == nullptr) {
@@ -79,6 +81,8 @@ TryResult LockFolder(const Folder& f, Clock::time_point deadline, std::vector<st
     why = "the named mutex of " + f.path + " cannot be waited for";
     return TryResult::Unavailable;
 }
+
+void RemoveLockFile(const std::string&) {}
 
 void Unlock(std::intptr_t handle) {
     HANDLE m = reinterpret_cast<HANDLE>(handle);
@@ -109,10 +113,11 @@ TryResult FlockUntil(int fd, Clock::time_point deadline) {
     }
 }
 
+std::string LockFilePath(const Folder& f) { return std::string(kLockFolder) + "tessarol-writers-" + f.key + ".lock"; }
+
 // The folder's lock file in /tmp, made readable and writable for everyone, so that
 // every user's writers of one folder meet on it. A link put in its place is not followed.
-int OpenLockFile(const Folder& f) {
-    const std::string path = std::string(kLockFolder) + "tessarol-writers-" + f.key + ".lock";
+int OpenLockFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -122,29 +127,63 @@ int OpenLockFile(const Folder& f) {
     return fd;
 }
 
-// Both locks of a folder where they can be had; one of them is enough, none is Unavailable.
-TryResult LockFolder(const Folder& f, Clock::time_point deadline, std::vector<std::intptr_t>& held, std::string& why) {
-    bool any = false;
-    const auto take = [&](int fd) {
+// Removed while it is still held, so no other writer can hold it meanwhile.
+void RemoveLockFile(const std::string& path) {
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+// The holder removes the lock file as it gives it up, so none stays behind in /tmp
+// (where the sticky bit lets it, for a file of its own). A writer that was waiting on
+// the removed file gets it and finds that its path names another file or none: it
+// starts again on the path as it is.
+TryResult LockTheLockFile(const std::string& path, Clock::time_point deadline, int& locked) {
+    for (;;) {
+        const int fd = OpenLockFile(path);
         if (fd < 0) return TryResult::Unavailable;
         const TryResult r = FlockUntil(fd, deadline);
-        if (r == TryResult::Locked) {
-            held.push_back(fd);
-            any = true;
-        } else {
+        if (r != TryResult::Locked) {
             ::close(fd);
+            return r;
         }
-        return r;
-    };
-    if (take(OpenLockFile(f)) == TryResult::Busy) return TryResult::Busy;
-    const int folderFd = ::open(f.path.empty() ? "." : f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const TryResult onFolder = take(folderFd);
-    if (onFolder == TryResult::Busy) {
+        struct stat held {}, named {};
+        if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            locked = fd;
+            return TryResult::Locked;
+        }
+        ::close(fd);
+    }
+}
+
+// Both locks of a folder where they can be had; one of them is enough, none is Unavailable.
+TryResult LockFolder(const Folder& f, Clock::time_point deadline, std::vector<std::intptr_t>& held,
+                     std::string& lockFile, std::string& why) {
+    const auto release = [&] {
+        RemoveLockFile(lockFile);
+        lockFile.clear();
         for (const std::intptr_t fd : held) ::close(static_cast<int>(fd));
         held.clear();
+    };
+    const std::string path = LockFilePath(f);
+    int fd = -1;
+    const TryResult onFile = LockTheLockFile(path, deadline, fd);
+    if (onFile == TryResult::Busy) return TryResult::Busy;
+    if (onFile == TryResult::Locked) {
+        held.push_back(fd);
+        lockFile = path;
+    }
+    const int folderFd = ::open(f.path.empty() ? "." : f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const TryResult onFolder = folderFd < 0 ? TryResult::Unavailable : FlockUntil(folderFd, deadline);
+    if (onFolder == TryResult::Locked) {
+        held.push_back(folderFd);
+    } else if (folderFd >= 0) {
+        ::close(folderFd);
+    }
+    if (onFolder == TryResult::Busy) {
+        release();
         return TryResult::Busy;
     }
-    if (any) return TryResult::Locked;
+    if (!held.empty()) return TryResult::Locked;
     why = "neither a lock file in " + std::string(kLockFolder) + " nor the folder " +
           (f.path.empty() ? std::string(".") : f.path) + " itself can be locked";
     return TryResult::Unavailable;
@@ -163,21 +202,24 @@ bool JoinHeld(const std::string& key) {
     return true;
 }
 
-void Register(const std::string& key, std::vector<std::intptr_t> handles) {
+void Register(const std::string& key, std::vector<std::intptr_t> handles, std::string lockFile) {
     std::lock_guard guard(RegistryMutex());
-    Registry()[key] = HeldFolder{std::move(handles), 1};
+    Registry()[key] = HeldFolder{std::move(handles), std::move(lockFile), 1};
 }
 
 void Leave(const std::string& key) {
     std::vector<std::intptr_t> release;
+    std::string lockFile;
     {
         std::lock_guard guard(RegistryMutex());
         const auto it = Registry().find(key);
         if (it == Registry().end()) return;
         if (--it->second.users > 0) return;
         release = std::move(it->second.handles);
+        lockFile = std::move(it->second.lockFile);
         Registry().erase(it);
     }
+    RemoveLockFile(lockFile);
     for (auto h = release.rbegin(); h != release.rend(); ++h) Unlock(*h);
 }
 
@@ -228,9 +270,10 @@ WriterLock WriterLock::ForFiles(const std::vector<std::string>& files, std::chro
             continue;
         }
         std::vector<std::intptr_t> handles;
-        switch (LockFolder(f, deadline, handles, lock.reason_)) {
+        std::string lockFile;
+        switch (LockFolder(f, deadline, handles, lockFile, lock.reason_)) {
             case TryResult::Locked:
-                Register(f.key, std::move(handles));
+                Register(f.key, std::move(handles), std::move(lockFile));
                 lock.keys_.push_back(f.key);
                 break;
             case TryResult::Busy:

@@ -10,6 +10,8 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,7 @@ using image::Bytes;
 using image::Grown;
 
 const char* const kCompleted = "SUCCES: patch completed succesfully\n";
+constexpr unsigned kNobody = 65534;
 
 int Runs(const char* variable, int fallback) {
     const char* text = std::getenv(variable);
@@ -53,12 +56,16 @@ std::string ReadText(const std::string& path) {
 // `logs` + ".out" / ".err".
 class Cli {
 public:
-    Cli(const std::string& dir, const std::vector<std::string>& args, std::string logs) : logs_(std::move(logs)) {
+    // `asNobody`: run as the unprivileged user nobody where the test runs as root.
+    Cli(const std::string& dir, const std::vector<std::string>& args, std::string logs, bool asNobody = false)
+        : logs_(std::move(logs)) {
         pid_ = fork();
         if (pid_ == 0) {
             const int out = open((logs_ + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open((logs_ + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+            if (asNobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                _exit(125);
             std::vector<std::string> all{TESSAROL_CLI, "-C", dir};
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char*> argv;
@@ -180,6 +187,47 @@ TEST_F(RaceTest, RacingArtPatchesBothLand) {
     }
     std::printf("art patch races: %d runs, %d lost or damaged, %d untrue exit codes or messages, %d with files left over\n",
                 done, lost, untrue, leftovers);
+}
+
+// The folder's own lock cannot be had by writers that may not read the folder (it
+// cannot be opened to lock it): they take the lock that works there, so racing
+// patches, one of them by a writer that can lock the folder and one that cannot, or
+// both that cannot, still take turns and both land.
+TEST_F(RaceTest, RacingWritersThatCannotLockTheFolderLoseNothing) {
+    const int runs = Runs("TESSAROL_FALLBACK_RACES", 10);
+    const bool root = geteuid() == 0;
+    Cli probe(set_, {"tile", "5"}, Log("probe"), true);
+    if (probe.Wait() != 0) GTEST_SKIP() << "the user nobody cannot run the tool from this build folder: " << probe.Wait() << probe.Err();
+    if (root) {
+        for (const auto& e : fs::directory_iterator(set_)) ASSERT_EQ(chown(e.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(set_.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(set_.c_str(), 0333), 0);  // writable and searchable, not readable: no one can open it to lock it
+    const Bytes a = Encoded("a.dat"), b = Encoded("b.dat");
+    int lost = 0, untrue = 0;
+    for (int i = 0; i < runs; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        const Bytes before = ReadFileBytes(InSet("VERDATA.MUL"));
+        const std::uint32_t tileA = 300 + static_cast<std::uint32_t>(i), tileB = 9300 + static_cast<std::uint32_t>(i);
+        Cli first(set_, {"art", "patch", std::to_string(tileA), Picture("a.bmp")}, Log("a"), true);
+        Cli second(set_, {"art", "patch", std::to_string(tileB), Picture("b.bmp")}, Log("b"), i % 2 == 0);
+        bool told = true;
+        for (Cli* p : {&first, &second}) told = p->Wait() == 0 && p->Err() == kCompleted && told;
+        const Bytes after = ReadFileBytes(InSet("VERDATA.MUL"));
+        const auto entries = image::EntriesOf(after);
+        const bool aFirst = entries && entries->size() >= 2 && (*entries)[entries->size() - 2].blockId == kStaticBlockBase + tileA;
+        const Bytes expected = aFirst ? Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileA, a), kFileIdArt, kStaticBlockBase + tileB, b)
+                                      : Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileB, b), kFileIdArt, kStaticBlockBase + tileA, a);
+        lost += after != expected;
+        untrue += !told;
+        EXPECT_TRUE(after == expected);
+        EXPECT_TRUE(told) << first.Err() << second.Err();
+        if (HasFailure()) break;
+    }
+    ASSERT_EQ(chmod(set_.c_str(), 0755), 0);
+    EXPECT_EQ(Names(set_), baseNames_);
+    std::printf("patch races in a folder that cannot be locked: %d runs, %d lost or damaged, %d untrue exit codes or "
+                "messages\n", runs, lost, untrue);
 }
 
 // Two changes of one tile record at once, one field each: both fields land.
