@@ -553,8 +553,8 @@ void TForm1::WatchDataFiles() {
 
 void TForm1::DataFilesChanged() {
     if (destroyed_ || !state_.Files.StaticFilesOpen()) return;
-    const bool wasMarked = TileList().IsMarked(state_.SelectedTile);
     TileListModel& list = TileList();
+    const bool wasMarked = list.IsMarked(state_.SelectedTile);
     list.BeginBulkUpdate();
     ReadTileNamesAgain();
     ReadMarksAgain();
@@ -576,7 +576,8 @@ void TForm1::ReadTileNamesAgain() {
     if (!reopened.Open(state_.Files.TileDataPath.c_str(), "rb")) return;  // the names stay until it is back
     state_.Files.TileData = std::move(reopened);
     TileList().ClearRecords();
-    ScanTileRecords(state_.Files.TileData.get(), [this](std::int32_t n, const TileRecord& record) { FillTileRow(n, record); });
+    ScanTileRecords(state_.Files.TileData.get(),
+                    [this](std::int32_t n, const TileRecord& record) { FillTileRow(n, record); });
 }
 
 void TForm1::ReadMarksAgain() {
