@@ -8,7 +8,9 @@
 #include <QToolButton>
 
 #include <string>
+#include <utility>
 
+#include "animation/AnimDataFile.h"
 #include "animation/AnimEdit.h"
 #include "animation/AnimPatch.h"
 #include "animation/FrameStrip.h"
@@ -16,6 +18,7 @@
 #include "editor/PictureBox.h"
 #include "editor/TForm1.h"
 #include "editor/TileList.h"
+#include "platform/FileHandle.h"
 
 namespace tess {
 
@@ -92,6 +95,7 @@ std::vector<QLineEdit*> AnimationEditor::Edits() const {
 
 void AnimationEditor::LoadAnimations() {
     if (!LoadAnimationSection(window_.State(), anim_)) return;
+    animDataPath_ = AnimDataPath().value_or(std::string());
     nAnim->setEnabled(true);
     sAnim->setEnabled(false);
     pAnim->setEnabled(true);
@@ -111,6 +115,22 @@ bool AnimationEditor::IsTileAnimated(const QString& numberText) const {
 void AnimationEditor::OnVerdataRebuilt() {
     RefreshAnimationSection(window_.State(), anim_);
     window_.StringGrid1->viewport()->update();
+}
+
+std::vector<std::string> AnimationEditor::WatchedFiles() const {
+    if (!anim_.loaded || animDataPath_.empty()) return {};
+    return {animDataPath_};
+}
+
+void AnimationEditor::OnDataFilesChanged(const std::optional<QString>& selectedNumberText) {
+    if (!anim_.loaded) return;
+    // The open animdata.mul would go on reading a file that a rename has replaced. One
+    // that cannot be opened now keeps the handle of the last load, as a failed load does.
+    ProgramState& state = window_.State();
+    if (FileHandle reopened; reopened.Open(animDataPath_.c_str(), "rb")) state.Files.AnimData = std::move(reopened);
+    RefreshAnimationSection(state, anim_);
+    window_.StringGrid1->viewport()->update();
+    if (selectedNumberText) lAnim->setEnabled(IsTileAnimated(*selectedNumberText));
 }
 
 void AnimationEditor::OnFormDestroy() { StopPreview(); }

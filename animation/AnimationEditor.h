@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "animation/AnimSection.h"
@@ -41,6 +42,8 @@ public:
     void OnTileSelected(std::int32_t row, const QString& numberText) override;
     bool IsTileAnimated(const QString& numberText) const override;
     void OnVerdataRebuilt() override;
+    std::vector<std::string> WatchedFiles() const override;
+    void OnDataFilesChanged(const std::optional<QString>& selectedNumberText) override;
     void OnFormDestroy() override;
 
     // Event handlers.
@@ -88,6 +91,7 @@ private:
 
     TForm1& window_;
     AnimationState anim_;
+    std::string animDataPath_;  // the animdata.mul of the last successful load
     std::vector<Bitmap> imageStore_;
     int previewFrame_ = 0;
     bool previewRunning_ = false;

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tess {
 
@@ -24,6 +27,15 @@ public:
     // After every patch command of the window, whatever its outcome: VERDATA.MUL may
     // have been rebuilt, moving every entry's data 20 bytes on and adding an entry.
     virtual void OnVerdataRebuilt() {}
+    // The files the animation editor reads besides the window's own (animdata.mul once
+    // loaded): the window watches them with its own for writes by other programs.
+    virtual std::vector<std::string> WatchedFiles() const { return {}; }
+    // After another program changed VERDATA.MUL, TILEDATA.MUL or animdata.mul: the
+    // window has opened VERDATA.MUL again and read its index anew. Read the animation
+    // table again from the files as they are now, and let lAnim follow the selected
+    // tile (`selectedNumberText`: column 1 of the selected row; nothing before the
+    // first selection). The record in the editor is left alone.
+    virtual void OnDataFilesChanged(const std::optional<QString>& /*selectedNumberText*/) {}
     // Called by FormDestroy after the data files are closed.
     virtual void OnFormDestroy() {}
 };

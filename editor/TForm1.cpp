@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "artexchange/ArtEncoder.h"
 #include "artexchange/PictureCommands.h"
@@ -30,11 +31,14 @@
 #include "datafiles/TilePicture.h"
 #include "datafiles/Verdata.h"
 #include "editor/AnimationEditorHooks.h"
+#include "editor/DataFilesWatcher.h"
 #include "editor/PictureBox.h"
 #include "editor/TileList.h"
 #include "patching/PatchCommands.h"
+#include "patching/VerdataMaintenance.h"
 #include "platform/Clipboard.h"
 #include "platform/CodePage1252.h"
+#include "platform/FileHandle.h"
 #include "platform/Messages.h"
 #include "platform/ParseInt.h"
 #include "platform/QtBitmap.h"
@@ -115,6 +119,8 @@ TForm1::TForm1(const FormDescription& form, Messages& messages, Dialogs& dialogs
     move(area ? FitWindowInto(wanted, *area) : wanted.topLeft());
     resize(form.outerWidth - kFrameWidth, form.outerHeight - kFrameHeight);
     ConnectHandlers();
+    watcher_ = new DataFilesWatcher(this);
+    connect(watcher_, &DataFilesWatcher::Changed, this, &TForm1::DataFilesChanged);
     FormCreate();
     StringGrid1->setFocus();
 }
@@ -278,6 +284,7 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    watcher_->Stop();
     state_.Files.CloseAll();
     if (animation_) animation_->OnFormDestroy();
 }
@@ -291,12 +298,14 @@ void TForm1::SpeedButton1Click() {
     };
     LoadDataFiles(state_, sinks);
     list.EndBulkUpdate();
+    WatchDataFiles();
 }
 
 void TForm1::Button1Click() {
     if (!animation_) return;
     animation_->LoadAnimations();
     StringGrid1->viewport()->update();
+    WatchDataFiles();  // animdata.mul too, once loaded
 }
 
 void TForm1::FileSaveAs() { tess::FileSaveAs(state_, dialogs_); }
@@ -330,6 +339,7 @@ void TForm1::StringGrid1DblClick() {
         row = pressed.row();
     }
     state_.SelectedTile = row;
+    tileSelected_ = true;
     if (behaviour.selectionFillsDestination) vdest->setText(QString::number(row));
     LoadTile(row);
     if (animation_) animation_->OnTileSelected(row, TileList().Cell(1, row));
@@ -347,6 +357,7 @@ PictureOutcome TForm1::ShowSelectedPicture(std::int32_t row) {
     CheckBox1->setEnabled(marked);
     if (!marked) CheckBox1->setChecked(false);
     else if (source == PictureSource::Patched) CheckBox1->setChecked(true);
+    shownSource_ = source;
     return ShowTilePicture(state_, row, source);
 }
 
@@ -363,7 +374,8 @@ void TForm1::DrawNoPictureText() {
 }
 
 void TForm1::CheckBox1Click() {
-    ShowTilePicture(state_, state_.SelectedTile, CheckBox1->isChecked() ? PictureSource::Patched : PictureSource::Art);
+    shownSource_ = CheckBox1->isChecked() ? PictureSource::Patched : PictureSource::Art;
+    ShowTilePicture(state_, state_.SelectedTile, *shownSource_);
     PictureChanged();
 }
 
@@ -411,13 +423,15 @@ void TForm1::CheckTileChange() {
     check(fields);
     if (form_.behaviour.editsClassAndHue) check(classAndHue);
     SetEditorButtons(false);
+    if (TileEdited()) SetEditorButtons(true);
+}
+
+bool TForm1::TileEdited() const {
     // Class and hue take no part in the comparison.
-    const bool changed = naam->text() != NameOf(state_.LoadedTile) ||
-                         ParsedOr(gewicht, -1) != state_.LoadedTile.weight ||
-                         ParsedOr(hoogte, -1) != state_.LoadedTile.height ||
-                         ParsedOr(gump, -1) != state_.LoadedTile.gump ||
-                         ParsedOr(laag, -1) != state_.LoadedTile.layer || FlagsFromBoxes() != state_.LoadedTile.flags;
-    if (changed) SetEditorButtons(true);
+    const TileRecord& loaded = state_.LoadedTile;
+    return naam->text() != NameOf(loaded) || ParsedOr(gewicht, -1) != loaded.weight ||
+           ParsedOr(hoogte, -1) != loaded.height || ParsedOr(gump, -1) != loaded.gump ||
+           ParsedOr(laag, -1) != loaded.layer || FlagsFromBoxes() != loaded.flags;
 }
 
 std::uint32_t TForm1::FlagsFromBoxes() const {
@@ -493,7 +507,9 @@ void TForm1::SaveasDAT1Click() {
 }
 
 void TForm1::OpenPicture() {
+    const Bitmap before = state_.Picture;
     tess::OpenPicture(state_, dialogs_);
+    if (!(state_.Picture == before)) shownSource_.reset();
     PictureChanged();
 }
 
@@ -514,7 +530,88 @@ void TForm1::VerdataRebuilt() {
 }
 
 void TForm1::Pastebitmap1Click() {
+    const Bitmap before = state_.Picture;
     PastePicture(state_, clipboard_);
+    if (!(state_.Picture == before)) shownSource_.reset();
+    PictureChanged();
+}
+
+// ---- writes by other programs ----
+
+void TForm1::WatchDataFiles() {
+    if (!state_.Files.StaticFilesOpen()) {
+        watcher_->Stop();
+        return;
+    }
+    std::vector<std::string> files{state_.Files.TileDataPath, state_.Files.VerdataPath};
+    if (animation_) {
+        const std::vector<std::string> more = animation_->WatchedFiles();
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    watcher_->Watch(files);
+}
+
+void TForm1::DataFilesChanged() {
+    if (destroyed_ || !state_.Files.StaticFilesOpen()) return;
+    TileListModel& list = TileList();
+    const bool wasMarked = list.IsMarked(state_.SelectedTile);
+    list.BeginBulkUpdate();
+    ReadTileNamesAgain();
+    ReadMarksAgain();
+    list.EndBulkUpdate();
+    std::optional<QString> selected;
+    if (tileSelected_) selected = list.Cell(1, state_.SelectedTile);
+    if (animation_) animation_->OnDataFilesChanged(selected);
+    if (!tileSelected_) return;
+    ReadTileRecordAgain();
+    ShowSelectedTileAgain(wasMarked);
+}
+
+// The open handles are replaced by new ones: a handle keeps reading the file it was
+// opened on, which a rename may have replaced, and its buffer may hold bytes from
+// before an in-place write.
+
+void TForm1::ReadTileNamesAgain() {
+    FileHandle reopened;
+    if (!reopened.Open(state_.Files.TileDataPath.c_str(), "rb")) return;  // the names stay until it is back
+    state_.Files.TileData = std::move(reopened);
+    TileList().ClearRecords();
+    ScanTileRecords(state_.Files.TileData.get(),
+                    [this](std::int32_t n, const TileRecord& record) { FillTileRow(n, record); });
+}
+
+void TForm1::ReadMarksAgain() {
+    // Marks as the load would set them now: none without a VERDATA.MUL.
+    TileList().ClearMarks();
+    if (!state_.Files.Verdata.Open(state_.Files.VerdataPath.c_str(), "rb")) return;
+    if (const std::optional<VerdataIndex> index = ReadVerdataEntries(state_.Files.Verdata.get()))
+        for (const VerdataEntry& entry : index->entries)
+            if (const std::optional<std::int32_t> row = RowOfEntry(entry)) MarkTile(*row);
+}
+
+void TForm1::ReadTileRecordAgain() {
+    if (!BitBtn1->isEnabled()) {
+        LoadTile(state_.SelectedTile);
+        return;
+    }
+    // Unsaved edits stay as typed. They are compared with the record as the file holds
+    // it now, and Save keeps that record's bytes that the editor does not edit.
+    if (ReadCurrentTile(state_, state_.SelectedTile)) state_.LoadedTile = state_.CurrentTile;
+    SetEditorButtons(TileEdited());
+}
+
+void TForm1::ShowSelectedTileAgain(bool wasMarked) {
+    if (!shownSource_) return;  // the picture is not the tile's: it stays
+    const std::int32_t row = state_.SelectedTile;
+    // A tile that stays patched keeps the source it is shown from ("Show Verdata" may
+    // have changed it since the selection); one that became patched or unpatched is
+    // shown as a selection now shows it.
+    const PictureOutcome outcome = wasMarked && TileList().IsMarked(row) ? ShowTilePicture(state_, row, *shownSource_)
+                                                                         : ShowSelectedPicture(row);
+    if (outcome.kind == PictureOutcome::Kind::NoPictureDefined) {
+        ResetPicture(state_);
+        DrawNoPictureText();
+    }
     PictureChanged();
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "datafiles/ProgramState.h"
+#include "datafiles/TilePicture.h"
 #include "editor/FormBuilder.h"
 
 class QAction;
@@ -27,6 +28,7 @@ namespace tess {
 
 class AnimationEditorHooks;
 class Clipboard;
+class DataFilesWatcher;
 class Dialogs;
 class FileOps;
 class Messages;
@@ -69,6 +71,11 @@ public:
     void PictureChanged();
     // The "*" of a patched tile, for the load and the writers that re-read VERDATA.MUL's index.
     void MarkTile(std::int32_t row);
+    // Run a moment after another program (or this window) changed VERDATA.MUL,
+    // TILEDATA.MUL or animdata.mul: reads the marks, the names, the animation table and
+    // the selected tile again from the files as they are now. Edits not yet saved in the
+    // property editor stay as typed.
+    void DataFilesChanged();
 
     // Event handlers.
     void FormCreate();
@@ -145,6 +152,14 @@ private:
     void DrawNoPictureText();
     void SetEditorButtons(bool enabled);
     std::uint32_t FlagsFromBoxes() const;
+    // Whether the property editor's fields differ from LoadedTile (class and hue aside).
+    bool TileEdited() const;
+    // Watching the data files for writes by other programs; re-armed after every load.
+    void WatchDataFiles();
+    void ReadTileNamesAgain();
+    void ReadMarksAgain();
+    void ShowSelectedTileAgain(bool wasMarked);
+    void ReadTileRecordAgain();
 
     const FormDescription& form_;
     Messages& messages_;
@@ -156,6 +171,12 @@ private:
     std::unique_ptr<AnimationEditorHooks> ownedAnimation_;
     AnimationEditorHooks* animation_ = nullptr;
     QWidget* gridViewport_ = nullptr;  // watched for mouse presses
+    DataFilesWatcher* watcher_ = nullptr;  // owned by the window
+    // Set by the first selection: the property editor and the picture show a tile.
+    bool tileSelected_ = false;
+    // Where the picture box's picture of the selected tile was read from; nothing while
+    // it shows something else (a bitmap opened or pasted, the blank picture).
+    std::optional<PictureSource> shownSource_;
     bool destroyed_ = false;
     // Set by a move of the current cell during the mouse press being handled, so a
     // press on the cell that is already current is told apart.

@@ -62,6 +62,19 @@ void TileListModel::Mark(int row) {
 
 bool TileListModel::IsMarked(int row) const { return Valid(row) && rows_[static_cast<std::size_t>(row)].mark; }
 
+void TileListModel::ClearMarks() {
+    for (Row& r : rows_) r.mark = false;
+    if (!bulk_) emit dataChanged(index(0, 0), index(kTileRowCount - 1, 0), {Qt::DisplayRole});
+}
+
+void TileListModel::ClearRecords() {
+    for (Row& r : rows_) {
+        r.hasRecord = false;
+        r.nameLength = 0;
+    }
+    if (!bulk_) emit dataChanged(index(0, 1), index(kTileRowCount - 1, 2), {Qt::DisplayRole});
+}
+
 void TileListModel::BeginBulkUpdate() { bulk_ = true; }
 
 void TileListModel::EndBulkUpdate() {

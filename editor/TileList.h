@@ -38,9 +38,14 @@ public:
     void FillRow(int row, const std::string& name);
     // Column 2 of a row that already shows its number.
     void SetName(int row, const std::string& name);
-    // "*" into column 0; marks are never removed.
+    // "*" into column 0. The load and the window's own patches only ever set marks;
+    // a re-read of VERDATA.MUL's index after another program wrote it clears them first.
     void Mark(int row);
     bool IsMarked(int row) const;
+    void ClearMarks();
+    // Takes every row's number and name away, for a fresh scan of TILEDATA.MUL (which
+    // fills them again through FillRow); marks stay.
+    void ClearRecords();
 
     // Between these two calls the setters send no change signals; the end sends one for the whole grid.
     void BeginBulkUpdate();
