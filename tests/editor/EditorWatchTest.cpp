@@ -3,11 +3,9 @@
 // as they are now. First the watcher on its own: one report a burst, watches that
 // follow a replaced file, silence for the rest of the folder and after Stop.
 //
-// The tool writes TILEDATA.MUL records in place under the window. Its writers of
-// VERDATA.MUL refuse to replace a file that another process holds open, as the window
-// holds VERDATA.MUL; so the tool writes a twin of the data set, and its new
-// VERDATA.MUL is put under the window the way the tool wrote it: renamed over the
-// file (over the file a link points to), or its changed bytes written in place.
+// The tool writes under the open window, which holds VERDATA.MUL and TILEDATA.MUL:
+// TILEDATA.MUL records and animation records in place, new versions of VERDATA.MUL
+// renamed over the file (over the file a link points to).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,14 +123,13 @@ private:
     void Open(bool linked = false);
     void Select(int row);
     CliResult Cli(const std::vector<std::string>& args);
-    // Runs the tool on the twin and puts its VERDATA.MUL under the window.
+    // Runs a writer of VERDATA.MUL of the tool on the window's data set.
     CliResult CliOnVerdata(const std::vector<std::string>& args);
     // tessarol-cli's export of `tile`'s picture as the window shows it from `from`.
     std::vector<std::uint8_t> Exported(int tile, const std::string& from);
 
     std::unique_ptr<TempDir> pristine;
     std::unique_ptr<TempDir> data;
-    std::unique_ptr<TempDir> twin;
     std::unique_ptr<TempDir> scratch;
     fs::path previousDir;
     RecordingMessages messages;
@@ -150,13 +147,10 @@ void EditorWatchTest::initTestCase() {
 
 void EditorWatchTest::init() {
     data = std::make_unique<TempDir>();
-    twin = std::make_unique<TempDir>();
-    for (const TempDir* dir : {data.get(), twin.get()}) {
-        // The pictures are only read: shared. What the tool writes is copied.
-        for (const char* name : {"ART.MUL", "ARTIDX.MUL"}) fs::create_symlink(*pristine / name, *dir / name);
-        for (const char* name : {"TILEDATA.MUL", "VERDATA.MUL", "animdata.mul", "fileloc.cfg"})
-            fs::copy_file(*pristine / name, *dir / name);
-    }
+    // The pictures are only read: shared. What the tool writes is copied.
+    for (const char* name : {"ART.MUL", "ARTIDX.MUL"}) fs::create_symlink(*pristine / name, *data / name);
+    for (const char* name : {"TILEDATA.MUL", "VERDATA.MUL", "animdata.mul", "fileloc.cfg"})
+        fs::copy_file(*pristine / name, *data / name);
     previousDir = fs::current_path();
     fs::current_path(data->Folder());
     messages.messages.clear();
@@ -167,7 +161,6 @@ void EditorWatchTest::cleanup() {
     editor = nullptr;
     fs::current_path(previousDir);
     data.reset();
-    twin.reset();
     // Whatever the window read again, it said nothing.
     QVERIFY(messages.messages.empty());
 }
@@ -200,28 +193,8 @@ CliResult EditorWatchTest::Cli(const std::vector<std::string>& args) {
 }
 
 CliResult EditorWatchTest::CliOnVerdata(const std::vector<std::string>& args) {
-    const std::string made = *twin / "VERDATA.MUL";
-    const std::optional<FileIdentity> before = IdentityOfFile(made);
-    const CliResult r = RunCli(twin->Folder(), args, *scratch);
-    const std::vector<std::uint8_t> now = ReadFileBytes(made);
-    const std::string target = ResolveLinks(*data / "VERDATA.MUL");
-    if (IdentityOfFile(made) != before) {
-        // A new version, renamed over the old one in its folder.
-        const std::string fresh = FolderOf(target) + "verdata.new";
-        WriteFileBytes(fresh, now);
-        fs::rename(fresh, target);
-        return r;
-    }
-    // Written in place: the bytes that differ, into the file as it is.
-    const std::vector<std::uint8_t> old = ReadFileBytes(target);
-    if (old.size() != now.size()) qFatal("an in-place write changed the size of VERDATA.MUL");
-    const auto first = std::mismatch(old.begin(), old.end(), now.begin()).first - old.begin();
-    const auto last = old.rend() - std::mismatch(old.rbegin(), old.rend(), now.rbegin()).first;
-    if (first < last) {
-        std::fstream file(target, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp(first);
-        file.write(reinterpret_cast<const char*>(now.data() + first), last - first);
-    }
+    const CliResult r = Cli(args);
+    if (r.code != 0) qWarning("%s", r.err.c_str());
     return r;
 }
 

@@ -475,6 +475,28 @@ TEST(RebuildLocked, AnotherWriterHoldingTheLockMeansNothingIsWritten) {
     EXPECT_EQ(scene.messages.messages, std::vector<RecordedMessage>{kCompleted});
 }
 
+// Every message comes once the writer has given up its lock: a box waiting for OK
+// holds no other writer off.
+TEST(RebuildLocked, MessagesComeOnceTheLockIsFree) {
+    struct Probe final : Messages {
+        std::string file;
+        std::vector<bool> free;
+        void MessageBox(const std::string&, const std::string&) override { free.push_back(WritersLockFreeFor(file)); }
+        void ShowMessage(const std::string&) override { free.push_back(WritersLockFreeFor(file)); }
+        void ShowPlatformError(const std::string&) override { free.push_back(WritersLockFreeFor(file)); }
+    };
+    Scene scene(Entries(2, 30), Pattern(30, 3), Pattern(40, 5));
+    Probe probe;
+    probe.file = scene.state.Files.VerdataPath;
+    scene.state.messages = &probe;
+    EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase + 1}, SystemFileOps()), RebuildOutcome::Replaced);
+    scene.state.PatchSourcePath = scene.dir / "gone.dat";
+    EXPECT_EQ(scene.Run({kFileIdArt, kStaticBlockBase + 1}, SystemFileOps()), RebuildOutcome::Failed);
+    EXPECT_EQ(probe.free, (std::vector<bool>{true, true}));
+    const WriterLock held = WriterLock::ForFiles({probe.file});  // the probe sees a lock that is held
+    EXPECT_FALSE(WritersLockFreeFor(probe.file));
+}
+
 #endif  // _WIN32: there the replace fails instead, which the fault tests cover
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/FileLock.h"
+#include "platform/FileOps.h"
 
 namespace tess {
 
@@ -82,6 +85,21 @@ public:
               return (new WriterLock(WriterLock::ForFiles(files, std::chrono::milliseconds(0))))->Exclusive();
           }) {}
 };
+
+// Whether another process could take the writers' lock of the folder of `file` right
+// now: the system's flock(1), a program of its own, tries the folder's lock file (see
+// FileLock.h) without waiting. A forked child would inherit this process's own locks.
+inline bool WritersLockFreeFor(const std::string& file) {
+    struct stat st {};
+    const std::string folder = FolderOf(file);
+    if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+    const std::string lockFile =
+        "/tmp/tessarol-writers-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".lock";
+    const bool existed = access(lockFile.c_str(), F_OK) == 0;
+    const bool free = std::system(("flock -n '" + lockFile + "' true").c_str()) == 0;
+    if (!existed && free) unlink(lockFile.c_str());
+    return free;
+}
 
 }  // namespace tess
 
