@@ -286,15 +286,61 @@ void ExportRuns(Session& s, const std::filesystem::path& folder, const ExportOpt
     work.Add(written, without);
 }
 
-int ExportAll(const std::string& dir, const ExportOptions& o, int jobs) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        Report("cannot create the folder " + dir + ": " + ec.message());
-        return kFailed;
+// Whether `name` is a temporary file of one of an export's pictures ("00042.png.<8>.tmp"):
+// what an export killed before its renames leaves.
+bool IsExportTemporary(const std::string& name) {
+    constexpr std::size_t kPictureName = 9;  // "NNNNN.bmp"
+    if (name.size() <= kPictureName || name.find_first_not_of("0123456789") != 5) return false;
+    const std::string picture = name.substr(0, kPictureName);
+    return (picture.ends_with(".bmp") || picture.ends_with(".png")) && IsTemporaryNameOf(name, picture);
+}
+
+// The folder of an export: made when it is not there; under the writers' lock of the
+// folder from here on, so the temporary files that an export killed part way left there
+// are leftovers, removed now. A folder made here and left empty by a failure goes again.
+class ExportFolder {
+public:
+    explicit ExportFolder(std::string dir) : dir_(std::move(dir)) {}
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
+    ~ExportFolder() {
+        std::error_code ec;
+        lock_ = WriterLock();
+        if (made_ && !kept_ && std::filesystem::is_empty(dir_, ec)) std::filesystem::remove(dir_, ec);
     }
+
+    bool Open() {
+        std::error_code ec;
+        made_ = !std::filesystem::exists(dir_, ec);
+        std::filesystem::create_directories(dir_, ec);
+        if (ec) {
+            Report("cannot create the folder " + dir_ + ": " + ec.message());
+            return false;
+        }
+        Notes notes;
+        if (!TakeWritersLock(SystemFileOps(), {(std::filesystem::path(dir_) / "export").string()}, "the export", lock_, notes)) {
+            for (const Note& note : notes) Report(TextOf(note));
+            return false;
+        }
+        for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+            if (IsExportTemporary(it->path().filename().string())) std::filesystem::remove(it->path(), ec);
+        }
+        return true;
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string dir_;
+    WriterLock lock_;
+    bool made_ = false;
+    bool kept_ = false;
+};
+
+int ExportAll(const std::string& dir, const ExportOptions& o, int jobs) {
     Session s;
     if (!s.Load()) return kFailed;
+    ExportFolder exportFolder(dir);
+    if (!exportFolder.Open()) return kFailed;
     s.messages.quiet = true;  // a message of one tile counts it as without a picture
     const Format format = o.format.value_or(Format::Bmp);
     const std::filesystem::path folder(dir);
@@ -320,6 +366,7 @@ int ExportAll(const std::string& dir, const ExportOptions& o, int jobs) {
         Report(work.Failure() + " (" + std::to_string(work.Written()) + " written before it)");
         return kFailed;
     }
+    exportFolder.Keep();
     std::fprintf(stderr, "%d written, %d without a picture\n", work.Written(), work.Without());
     std::printf("%s\n", Json().Add("written", work.Written()).Add("withoutPicture", work.Without()).Str().c_str());
     return kOk;

@@ -348,6 +348,16 @@ TEST_F(FileSafety, ExportAllStopsAtAFullDiskLeavingOnlyWholeFiles) {
     }
 }
 
+// An export that fails before it has written a picture whole leaves no folder it made.
+TEST_F(FileSafety, AFailedExportLeavesNoFolderItMade) {
+    SmallDisk disk(256 << 10);
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << "no full disk can be made here: " << disk.Unavailable();
+    disk.Fill();
+    const CliResult r = Cli({"art", "export", "all", disk / "fresh"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Listing(disk / ""), std::vector<std::string>{"filler"});
+}
+
 // The demo set is written whole or not at all: a full disk while --force writes a
 // new set over an old one leaves the old set as it was.
 TEST_F(FileSafety, AFailedSampleLeavesTheOldSetWhole) {

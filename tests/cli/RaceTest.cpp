@@ -230,6 +230,30 @@ TEST_F(RaceTest, RacingWritersThatCannotLockTheFolderLoseNothing) {
                 "messages\n", runs, lost, untrue);
 }
 
+// An export killed part way leaves the temporary files of the batch it was writing; the
+// next export into the folder removes them and writes every picture whole.
+TEST_F(RaceTest, TemporariesOfAKilledExportAreRemovedByTheNext) {
+    const std::string out = Log("all");
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(out)) n += e.path().extension() == ".tmp";
+        return n;
+    };
+    int kills = 0, leftBehind = 0;
+    for (int k = 0; k < Runs("TESSAROL_EXPORT_KILLS", 2); ++k) {
+        Cli exporting(set_, {"art", "export", "all", out, "--jobs", "2"}, Log("export"));
+        for (int wait = 0; wait < 2000 && (!fs::exists(out) || temporaries() == 0); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        exporting.Kill();
+        kills += exporting.Wait() == -SIGKILL;
+        leftBehind += temporaries();
+    }
+    Cli again(set_, {"art", "export", "all", out, "--jobs", "2"}, Log("again"));
+    ASSERT_EQ(again.Wait(), 0) << again.Err();
+    EXPECT_EQ(temporaries(), 0);
+    std::printf("killed exports: %d kills, %d temporaries left behind, none after the next export\n", kills, leftBehind);
+}
+
 // Two changes of one tile record at once, one field each: both fields land.
 TEST_F(RaceTest, RacingTileSetsOnOneRecordBothLand) {
     const int runs = Runs("TESSAROL_TILE_RACES", 25);
