@@ -348,9 +348,10 @@ bool OldEntriesKept(const Bytes& before, const Bytes& after, std::uint32_t chang
     return true;
 }
 
-// An animation patch and an art patch at once, again and again: both land, in some
-// order. Every other run the animation's block is new (a rebuild); in between its
-// neighbour tile goes into that copy in place, keeping the record before it.
+// An animation patch and an art patch at once, again and again, with a reader of
+// VERDATA.MUL (verdata check) running beside them: both land, in some order, and the
+// reader holds neither off. Every other run the animation's block is new (a rebuild);
+// in between its neighbour tile goes into that copy in place, keeping the record before it.
 TEST_F(RaceTest, RacingAnimAndArtPatchesBothLand) {
     const int runs = Runs("TESSAROL_ANIM_RACES", 10);
     const Bytes a = Encoded("a.dat");
@@ -362,8 +363,10 @@ TEST_F(RaceTest, RacingAnimAndArtPatchesBothLand) {
         const AnimChange anim{8 * (100 + i / 2 % 1900) + i % 2, 1 + i % 20, 1 + i % 100};
         const std::int32_t artTile = 200 + i % 10000;
         const Bytes before = ReadFileBytes(InSet("VERDATA.MUL"));
+        Cli reading(set_, {"verdata", "check"}, Log("check"));
         Cli animating(set_, anim.Args(), Log("anim"));
         Cli art(set_, {"art", "patch", std::to_string(artTile), Picture("a.bmp")}, Log("art"));
+        reading.Wait();
         const bool animTold = animating.Wait() == 0 && animating.Err() == kCompleted;
         const bool artTold = art.Wait() == 0 && art.Err() == kCompleted;
         const Bytes after = ReadFileBytes(InSet("VERDATA.MUL"));
