@@ -41,10 +41,12 @@ std::optional<std::string> FifthConfigLine(std::string_view text) {
 }
 
 std::optional<std::string> AnimDataPath() {
-    std::ifstream in(kConfigFileName, std::ios::binary);
-    if (!in) return std::nullopt;
+    std::ifstream in(ConfigFilePath(), std::ios::binary);
+    if (!in) return HoldsUsualDataFiles() ? std::optional(FindDataFile(kUsualDataFileNames[4])) : std::nullopt;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return FifthConfigLine(text);
+    const std::optional<std::string> line = FifthConfigLine(text);
+    if (!line) return std::nullopt;
+    return FindDataFile(*line);
 }
 
 std::optional<AnimBlock> ReadAnimBlock(std::FILE* f, std::int64_t offset) {

@@ -20,7 +20,9 @@ struct VerdataEntry;
 std::optional<std::string> FifthConfigLine(std::string_view text);
 
 // The path of animdata.mul: the fifth line of fileloc.cfg in the working
-// directory. Nothing when that file cannot be read or has fewer than five lines.
+// directory, found as FindDataFile finds it. Nothing when that file cannot be read
+// or has fewer than five lines; without fileloc.cfg, in a folder that holds the data
+// files by their usual names (HoldsUsualDataFiles), the usual name as found.
 std::optional<std::string> AnimDataPath();
 
 // The 548-byte block at `offset` of f; nothing when f ends before the block does.

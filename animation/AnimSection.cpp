@@ -17,16 +17,21 @@ namespace tess {
 
 namespace {
 
-// The fifth line of fileloc.cfg; the platform's report when the file cannot be opened at all.
-std::optional<std::string> ConfiguredAnimDataPath(Messages& messages, bool& reported) {
-    std::ifstream in(kConfigFileName, std::ios::binary);
+// The fifth line of fileloc.cfg (for a set that goes by its usual names, the usual
+// name), found as FindDataFile finds it; the platform's report when fileloc.cfg cannot
+// be opened at all.
+std::optional<std::string> ConfiguredAnimDataPath(const DataFileSet& files, Messages& messages, bool& reported) {
+    std::ifstream in(ConfigFilePath(), std::ios::binary);
+    if (!in && files.ByUsualNames) return FindDataFile(kUsualDataFileNames[4]);
     if (!in) {
         messages.ShowPlatformError(std::string("Cannot open file \"") + kConfigFileName + "\"");
         reported = true;
         return std::nullopt;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return FifthConfigLine(text);
+    const std::optional<std::string> line = FifthConfigLine(text);
+    if (!line) return std::nullopt;
+    return FindDataFile(*line);
 }
 
 // The list and the table from animdata.mul and VERDATA.MUL as they are now.
@@ -68,7 +73,7 @@ bool AnimatedTileList::Contains(std::string_view numberText) const {
 bool LoadAnimationSection(ProgramState& state, AnimationState& anim) {
     bool failed = state.Files.VerdataPath.empty();
     bool reported = false;
-    const std::optional<std::string> path = ConfiguredAnimDataPath(*state.messages, reported);
+    const std::optional<std::string> path = ConfiguredAnimDataPath(state.Files, *state.messages, reported);
     if (reported) return false;
     FileHandle opened;
     if (!path || !opened.Open(path->c_str(), "rb")) failed = true;

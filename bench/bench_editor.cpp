@@ -29,6 +29,7 @@ class NoDialogs final : public tess::Dialogs {
 public:
     std::optional<std::string> RunSaveDialog() override { return std::nullopt; }
     std::optional<std::string> RunOpenPictureDialog() override { return std::nullopt; }
+    std::optional<std::string> RunFolderDialog(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
 // One window on the demo set, shared by the benchmarks.

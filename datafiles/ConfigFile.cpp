@@ -1,8 +1,13 @@
 #include "datafiles/ConfigFile.h"
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace tess {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -11,6 +16,32 @@ namespace {
 constexpr int kLineBufferSize = 200;
 
 bool IsControlOrSpace(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// The entry of `folder` named `name` but for case, the first in byte order; nothing
+// when there is none or the folder cannot be read.
+std::optional<std::string> CaseVariantIn(const fs::path& folder, const std::string& name) {
+    std::optional<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (SameIgnoringCase(entry, name) && (!found || entry < *found)) found = entry;
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -27,6 +58,42 @@ std::string ReadConfigLine(std::FILE* f) {
     char buffer[kLineBufferSize];
     if (std::fgets(buffer, kLineBufferSize, f) == nullptr) return {};
     return TrimControl(std::string(buffer, std::strlen(buffer)));
+}
+
+std::string FindDataFile(const std::string& path) {
+    if (path.empty() || Exists(path)) return path;
+    fs::path found;
+    for (const fs::path& part : fs::path(path)) {
+        const fs::path next = found / part;
+        if (part.has_root_path() || part == "." || part == ".." || part.empty() || Exists(next)) {
+            found = next;
+            continue;
+        }
+        const std::optional<std::string> variant = CaseVariantIn(found.empty() ? fs::path(".") : found, part.string());
+        if (!variant) return path;
+        found /= *variant;
+    }
+    return found.string();
+}
+
+std::string ConfigFilePath() { return FindDataFile(kConfigFileName); }
+
+std::string TriedPath(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+bool HoldsUsualDataFiles() {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!Exists(FindDataFile(kUsualDataFileNames[i]))) return false;
+    return true;
+}
+
+std::string UsualConfigText() {
+    std::string text;
+    for (const char* name : kUsualDataFileNames) text += FindDataFile(name) + "\n";
+    return text;
 }
 
 }  // namespace tess

@@ -15,8 +15,12 @@ struct DataFileSet {
     FileHandle Verdata;   // VERDATA.MUL, "rb"; reopened after a rebuild
     FileHandle AnimData;  // animdata.mul, "rb" (full editor only)
 
-    std::string TileDataPath;  // trimmed line 3 of fileloc.cfg
-    std::string VerdataPath;   // trimmed line 4 of fileloc.cfg
+    std::string TileDataPath;  // trimmed line 3 of fileloc.cfg, as found (FindDataFile)
+    std::string VerdataPath;   // trimmed line 4 of fileloc.cfg, as found (FindDataFile)
+
+    // The working directory has no fileloc.cfg and its data files go by their usual
+    // names (kUsualDataFileNames): set by a window for a folder the user opened as one.
+    bool ByUsualNames = false;
 
     // True once ART.MUL, ARTIDX.MUL and TILEDATA.MUL are all open: selections act only then.
     bool StaticFilesOpen() const { return Art.IsOpen() && ArtIdx.IsOpen() && TileData.IsOpen(); }

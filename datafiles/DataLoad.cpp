@@ -43,12 +43,12 @@ private:
 
 enum class Opened { Yes, No, Repeated };
 
-// Opens the next line of fileloc.cfg as one data file ("rb"), unless an earlier line
-// names the same file.
+// Opens the data file that the next line of fileloc.cfg names ("rb"), found as
+// FindDataFile finds it, unless an earlier line names the same file.
 // A file that cannot be opened is reported as missing, or as no regular file.
-Opened OpenNextPath(std::FILE* config, FileHandle& member, const char* name, LinesSeen& seen, Messages& messages,
-                    std::string* keepPath = nullptr) {
-    const std::string path = ReadConfigLine(config);
+Opened OpenNextPath(const std::string& configured, FileHandle& member, const char* name, LinesSeen& seen,
+                    Messages& messages, std::string* keepPath = nullptr) {
+    const std::string path = FindDataFile(configured);
     if (const auto repeated = seen.Repeats(name, path)) {
         messages.Error(*repeated);
         return Opened::Repeated;
@@ -75,11 +75,18 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
     files.TileData.Close();
     files.Verdata.Close();
 
-    if (!files.Config.Open(kConfigFileName, "rb")) {
-        messages.Error("config file not found");
+    // Without fileloc.cfg, a folder that the user opened as one by its usual names is
+    // read as if its fileloc.cfg named them.
+    const bool configured = files.Config.Open(ConfigFilePath().c_str(), "rb");
+    if (!configured && !files.ByUsualNames) {
+        messages.Error(ConfigNotFoundMessage());
         return LoadResult::NoConfig;
     }
-    std::FILE* config = files.Config.get();
+    std::size_t usual = 0;
+    const auto nextLine = [&]() -> std::string {
+        if (configured) return ReadConfigLine(files.Config.get());
+        return usual < 4 ? kUsualDataFileNames[usual++] : std::string();
+    };
     LinesSeen seen;
     struct Step {
         FileHandle& member;
@@ -90,7 +97,7 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
     for (const Step& step : {Step{files.Art, "ART.MUL", LoadResult::NoArt, nullptr},
                              Step{files.ArtIdx, "ARTIDX.MUL", LoadResult::NoArtIdx, nullptr},
                              Step{files.TileData, "TILEDATA.MUL", LoadResult::NoTileData, &files.TileDataPath}}) {
-        switch (OpenNextPath(config, step.member, step.name, seen, messages, step.keepPath)) {
+        switch (OpenNextPath(nextLine(), step.member, step.name, seen, messages, step.keepPath)) {
         case Opened::Yes: break;
         case Opened::Repeated: return LoadResult::SameFile;
         case Opened::No: return step.missing;
@@ -101,7 +108,7 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
         state.CurrentTile = record;
         if (sinks.fillTileRow) sinks.fillTileRow(n, record);
     });
-    files.VerdataPath = ReadConfigLine(config);
+    files.VerdataPath = FindDataFile(nextLine());
     if (const auto repeated = seen.Repeats("VERDATA.MUL", files.VerdataPath)) {
         files.VerdataPath.clear();
         messages.Error(*repeated);
@@ -110,12 +117,14 @@ LoadResult LoadDataFiles(ProgramState& state, const LoadSinks& sinks) {
     return ReadVerdataIndex(state, sinks.markTile) ? LoadResult::Complete : LoadResult::NoVerdata;
 }
 
+std::string ConfigNotFoundMessage() { return std::string("config file not found\n") + TriedPath(kConfigFileName); }
+
 bool LockConfiguredDataSet(FileOps& ops, const std::string& what, WriterLock& lock, Notes& notes) {
     FileHandle config;
-    if (!config.Open(kConfigFileName, "rb")) return true;
+    if (!config.Open(ConfigFilePath().c_str(), "rb")) return true;
     std::vector<std::string> written;
     for (int line = 1; line <= 4; ++line) {
-        const std::string path = ReadConfigLine(config.get());
+        const std::string path = FindDataFile(ReadConfigLine(config.get()));
         if (line >= 3 && !path.empty()) written.push_back(path);
     }
     return TakeWritersLock(ops, written, what, lock, notes);

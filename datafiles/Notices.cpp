@@ -4,6 +4,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "datafiles/ConfigFile.h"
 #include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
@@ -102,6 +103,13 @@ std::string TextOf(const Note& note) {
             return WriterLockUnavailableMessage(note.detail.substr(0, cut),
                                                 cut == std::string::npos ? std::string() : note.detail.substr(cut + 1));
         }
+        case Said::NotFound:
+        case Said::NotRegularFile: {
+            // The name goes into the text, the path that was tried follows on a line of its own.
+            const auto cut = note.detail.find('\n');
+            const std::string text = Fill(EntryOf(note.said).text, note.detail.substr(0, cut));
+            return cut == std::string::npos ? text : text + note.detail.substr(cut);
+        }
         default: return Fill(EntryOf(note.said).text, note.detail);
     }
 }
@@ -135,7 +143,8 @@ Note MissingFileNote(const std::string& name, const std::string& path) {
                                    : std::filesystem::status(path, ec).type();
     const bool elsewise = type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none &&
                           type != std::filesystem::file_type::regular && !ec;
-    return {elsewise ? Said::NotRegularFile : Said::NotFound, name};
+    const std::string tried = path.empty() ? "(" + TriedPath(kConfigFileName) + " names no path for it)" : TriedPath(path);
+    return {elsewise ? Said::NotRegularFile : Said::NotFound, name + "\n" + tried};
 }
 
 }  // namespace tess

@@ -23,8 +23,8 @@ enum class Said : std::uint8_t {
     PendingPutInPlace,
     // Errors, captioned "ERROR".
     InUseLeftInTmp,       // the new version waits in verdata.tmp (where the system refuses the replace)
-    NotFound,             // detail: the file's name
-    NotRegularFile,       // detail: the file's name
+    NotFound,             // detail: the file's name, then after '\n' where it was looked for
+    NotRegularFile,       // detail: the file's name, then after '\n' where it was looked for
     ReadOnly,             // detail: the file's name
     Damaged,              // detail: what is wrong
     CannotReadVerdata,
@@ -74,7 +74,9 @@ bool TakeWritersLock(FileOps& ops, const std::vector<std::string>& files, const 
                      WriterLock& lock, Notes& notes);
 
 // "<name> not found", or "<name> is not a regular file" when `path` names something
-// that exists but is no file (a folder, a FIFO, a device).
+// that exists but is no file (a folder, a FIFO, a device); on a line of its own
+// after it, the path that was tried as TriedPath shows it ("ART.MUL not
+// found\n/home/u/game/ART.MUL"), or for an empty path that fileloc.cfg names none.
 Note MissingFileNote(const std::string& name, const std::string& path);
 
 }  // namespace tess

@@ -175,7 +175,7 @@ TileWriteResult WriteLocked(DataFileSet& files, std::int32_t n, const TileRecord
 
     files.TileData = FileHandle(ops.Open(path, "rb"));
     if (!files.TileData) {
-        notes.push_back({Said::NotFound, "TILEDATA.MUL"});
+        notes.push_back(MissingFileNote("TILEDATA.MUL", path));
         return written ? TileWriteResult::ReopenFailed : TileWriteResult::WriteFailed;
     }
     return written ? TileWriteResult::Written : TileWriteResult::WriteFailed;

@@ -1,6 +1,9 @@
-// Start-up shared by the editor programs. Started with `--screenshot OUT.png
-// [--select N] [--popup] [--anim N [--preview]]`, or where no display is available, a
-// program loads the data set of the working directory, shows a tile (with --popup: and
+// Start-up shared by the editor programs. Started with a data folder, a program
+// opens it; without one, GO loads the working directory's data set, or where the
+// working directory has no fileloc.cfg, the folder opened last. Started with
+// `--screenshot OUT.png [--select N] [--popup] [--anim N [--preview]]`, or where no
+// display is available, a program loads the data set (of the folder given, else of
+// the working directory), shows a tile (with --popup: and
 // the picture's popup menu over it; with --anim: the animation section loaded, tile N
 // selected and its record loaded by lAnim; with --preview: and the preview run for a
 // second and a half), saves a picture of the window and exits (for developers and the
@@ -12,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -19,6 +23,7 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -31,13 +36,14 @@
 #include <memory>
 #include <optional>
 
+#include "datafiles/ConfigFile.h"
 #include "editor/AnimationEditorHooks.h"
+#include "editor/EditorOptions.h"
 #include "editor/FormDescription.h"
 #include "editor/PictureBox.h"
 #include "editor/TForm1.h"
 #include "editor/TileList.h"
 #include "platform/FileOps.h"
-#include "platform/ParseInt.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtMessages.h"
@@ -54,6 +60,10 @@ public:
     }
     void ShowMessage(const std::string& text) override { std::cerr << kApplicationTitle << ": " << text << '\n'; }
     void ShowPlatformError(const std::string& text) override { ShowMessage(text); }
+    bool AskYesNo(const std::string& text) override {
+        std::cerr << kApplicationTitle << ": " << text << " No\n";
+        return false;
+    }
 };
 
 // The application icon both editors share, in the sizes the program carries as
@@ -67,24 +77,6 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
-void PrintUsage(std::ostream& out, const char* program) {
-    out << "usage: " << program << " [--screenshot OUT.png [--select N] [--popup] [--anim N [--preview]]]\n"
-        << "       " << program << " --version | --help\n"
-        << "\n"
-        << "Opens the editor on the data files that fileloc.cfg in the working directory names.\n"
-        << "\n"
-        << "  --screenshot OUT.png  load the data set, show a tile, save a picture of the\n"
-        << "                        window as OUT.png and exit (also done, into\n"
-        << "                        " << program << "-screenshot.png, when there is no display)\n"
-        << "  --select N            the tile to show (default: the first patched one)\n"
-        << "  --popup               open the picture's popup menu before the picture is taken\n"
-        << "  --anim N              (with an animation editor) load the animation section,\n"
-        << "                        select tile N and load its animation\n"
-        << "  --preview             run the animation's preview before the picture is taken\n"
-        << "  --version             print the program's name and version\n"
-        << "  --help                show this help\n";
-}
-
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform) return true;  // chosen explicitly (offscreen included)
@@ -93,40 +85,26 @@ bool HasDisplay() {
     return (x && *x) || (wayland && *wayland);
 }
 
-struct ScreenshotRequest {
-    QString path;
-    std::optional<int> select;
-    bool popup = false;
-    std::optional<int> anim;
-    bool preview = false;
+// Without a person to answer, the screenshot mode declines what the dialogs offer.
+class CancelledDialogs final : public tess::Dialogs {
+public:
+    std::optional<std::string> RunSaveDialog() override { return std::nullopt; }
+    std::optional<std::string> RunOpenPictureDialog() override { return std::nullopt; }
+    std::optional<std::string> RunFolderDialog(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
-std::optional<ScreenshotRequest> ParseScreenshotArguments(int argc, char** argv, bool& usageError) {
-    std::optional<ScreenshotRequest> request;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--screenshot" && i + 1 < argc) {
-            if (!request) request.emplace();
-            request->path = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg == "--select" && i + 1 < argc) {
-            if (!request) request.emplace();
-            request->select = tess::ParseInteger(argv[++i]);
-            if (!request->select) usageError = true;
-        } else if (arg == "--popup") {
-            if (!request) request.emplace();
-            request->popup = true;
-        } else if (arg == "--anim" && i + 1 < argc) {
-            if (!request) request.emplace();
-            request->anim = tess::ParseInteger(argv[++i]);
-            if (!request->anim) usageError = true;
-        } else if (arg == "--preview") {
-            if (!request) request.emplace();
-            request->preview = true;
-        } else {
-            usageError = true;
-        }
-    }
-    return request;
+// The folder a window opened last, kept in the program's settings (QSettings, under
+// the organisation name set at start-up) for the next start.
+constexpr const char* kDataFolderKey = "dataFolder";
+
+QString RememberedDataFolder(const char* program) {
+    const QSettings settings(QCoreApplication::organizationName(), QString::fromLatin1(program));
+    return settings.value(QString::fromLatin1(kDataFolderKey)).toString();
+}
+
+void RememberDataFolder(const char* program, const QString& folder) {
+    QSettings settings(QCoreApplication::organizationName(), QString::fromLatin1(program));
+    settings.setValue(QString::fromLatin1(kDataFolderKey), folder);
 }
 
 // The window's contents with an open popup menu drawn over them where it stands;
@@ -160,11 +138,12 @@ void DoubleClickCurrentCell(tess::TForm1& Form1) {
     }
 }
 
-int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const tess::FormDescription& form,
-                  const char* program) {
+int RunScreenshot(const tess::ScreenshotRequest& request, tess::TForm1& Form1, const tess::FormDescription& form,
+                  const std::optional<std::string>& folder) {
     Form1.show();
     QApplication::processEvents();
-    Form1.SpeedButton1Click();
+    if (folder) Form1.OpenDataFolder(*folder);
+    else Form1.SpeedButton1Click();
     tess::TileListModel& list = Form1.TileList();
     // Only a window with an animation editor loads the animation section.
     const bool animated = request.anim && Form1.Controls().Find<QToolButton>("lAnim");
@@ -203,7 +182,7 @@ int RunScreenshot(const ScreenshotRequest& request, tess::TForm1& Form1, const t
         QApplication::sendEvent(Form1.Image1, &click);
         QApplication::processEvents();
     }
-    const QString path = request.path.isEmpty() ? QString::fromLatin1(program) + QStringLiteral("-screenshot.png") : request.path;
+    const QString path = request.path;
     if (!WindowPicture(Form1).save(path, "PNG")) {
         std::cerr << "cannot write " << path.toStdString() << '\n';
         return 1;
@@ -219,45 +198,79 @@ namespace tess {
 int RunEditorProgram(int argc, char** argv, const FormDescription& form, const ProgramIdentity& identity,
                      const AnimationEditorFactory& makeAnimationEditor) {
     const char* program = identity.name;
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    const bool animationEditor = static_cast<bool>(makeAnimationEditor);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedOptions parsed = ParseEditorOptions(arguments, animationEditor);
+    const QString usage = EditorUsage(QString::fromLatin1(program), animationEditor);
+    if (!parsed.options) {
+        std::cerr << program << ": " << parsed.error.toStdString() << "\n\n" << usage.toStdString();
+        return 2;
+    }
+    EditorOptions options = *parsed.options;
+    if (options.help) {
+        std::cout << usage.toStdString();
+        return 0;
+    }
+    if (options.version) {
         std::cout << program << ' ' << identity.fileVersion << '\n';
         return 0;
     }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        PrintUsage(std::cout, program);
-        return 0;
-    }
-    bool usageError = false;
-    std::optional<ScreenshotRequest> screenshot = ParseScreenshotArguments(argc, argv, usageError);
-    if (usageError) {
-        PrintUsage(std::cerr, program);
-        return 2;
+    // The folder given, made absolute before anything changes the working directory.
+    std::optional<std::string> folder;
+    if (options.folder) {
+        const QFileInfo given(*options.folder);
+        if (!given.isDir()) {
+            std::cerr << program << ": " << options.folder->toStdString() << ": no such folder\n\n" << usage.toStdString();
+            return 2;
+        }
+        folder = given.absoluteFilePath().toStdString();
     }
     if (!HasDisplay()) {
         std::cerr << program << ": no display; showing the window headless and saving a screenshot\n";
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!screenshot) screenshot.emplace();
+        if (!options.screenshot) options.screenshot.emplace();
+    }
+    if (options.screenshot) {
+        QString& path = options.screenshot->path;
+        if (path.isEmpty()) path = QString::fromLatin1(program) + QStringLiteral("-screenshot.png");
+        path = QFileInfo(path).absoluteFilePath();
     }
     QApplication app(argc, argv);
     // The application title; a display name would also be appended to every window caption.
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(identity.fileVersion));
+    // The settings of both editors sit under this name, each program's in a file of its own.
+    QApplication::setOrganizationName(QStringLiteral("tessarol"));
     // Matches the menu entry, so that a desktop groups the window under its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(program));
     QApplication::setWindowIcon(ApplicationIcon());
 
     // Without a person to press OK, messages go to standard error.
     std::unique_ptr<Messages> messages;
-    if (screenshot) messages = std::make_unique<PrintedMessages>();
+    if (options.screenshot) messages = std::make_unique<PrintedMessages>();
     else messages = std::make_unique<QtMessages>();
     QtDialogs dialogs;
+    CancelledDialogs cancelled;
     QtClipboard clipboard;
-    TForm1 Form1(form, *messages, dialogs, SystemFileOps(), clipboard);
+    TForm1 Form1(form, *messages, options.screenshot ? static_cast<Dialogs&>(cancelled) : dialogs, SystemFileOps(),
+                 clipboard);
     if (makeAnimationEditor) Form1.InstallAnimationEditor(makeAnimationEditor(Form1));
-    if (screenshot) return RunScreenshot(*screenshot, Form1, form, program);
+    if (options.screenshot) return RunScreenshot(*options.screenshot, Form1, form, folder);
 
     dialogs.SetParent(&Form1);
+    QObject::connect(&Form1, &TForm1::DataFolderLoaded, &Form1,
+                     [program](const QString& loaded) { RememberDataFolder(program, loaded); });
     Form1.show();
+    if (folder) {
+        // Opened once the window is up, so that what the load says stands over it.
+        QTimer::singleShot(0, &Form1, [&Form1, folder] { Form1.OpenDataFolder(*folder); });
+    } else if (!QFileInfo::exists(QString::fromStdString(ConfigFilePath()))) {
+        // Started elsewhere (from the desktop's menu, in the home folder): GO loads the
+        // folder opened last.
+        const QString remembered = RememberedDataFolder(program);
+        if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) Form1.EnterDataFolder(remembered.toStdString());
+    }
     return QApplication::exec();
 }
 

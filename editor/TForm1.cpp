@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +27,7 @@
 #include "artexchange/ArtEncoder.h"
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
+#include "datafiles/ConfigFile.h"
 #include "datafiles/DataLoad.h"
 #include "datafiles/TileData.h"
 #include "datafiles/TileEdit.h"
@@ -37,9 +40,11 @@
 #include "patching/PatchCommands.h"
 #include "patching/VerdataMaintenance.h"
 #include "platform/Clipboard.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage1252.h"
 #include "platform/FileHandle.h"
 #include "platform/Messages.h"
+#include "platform/Dialogs.h"
 #include "platform/ParseInt.h"
 #include "platform/QtBitmap.h"
 
@@ -161,6 +166,8 @@ void TForm1::BuildMenu() {
         return action;
     };
     FileOpenItem = item("FileOpenItem", QStringLiteral("&Open..."), QStringLiteral("Open an existing file"));
+    FileOpenFolderItem = item("FileOpenFolderItem", QStringLiteral("Open data &folder..."),
+                              QStringLiteral("Open the folder that holds the data files"));
     FileSaveAsItem = item("FileSaveAsItem", QStringLiteral("Save &As..."), QStringLiteral("Save current file under a new name"));
     FileMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
     FileExitItem = item("FileExitItem", QStringLiteral("E&xit"), QStringLiteral("Exit this application"));
@@ -204,6 +211,7 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton2, &QToolButton::clicked, this,
             behaviour.speedButton2 == SpeedButton2Action::LoadAnimations ? &TForm1::Button1Click : &TForm1::FileExit);
     connect(FileOpenItem, &QAction::triggered, this, &TForm1::SpeedButton1Click);
+    connect(FileOpenFolderItem, &QAction::triggered, this, &TForm1::OpenDataFolderClick);
     connect(FileSaveAsItem, &QAction::triggered, this, &TForm1::FileSaveAs);
     connect(FileExitItem, &QAction::triggered, this, &TForm1::FileExit);
 
@@ -290,6 +298,11 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::SpeedButton1Click() {
+    if (OfferDataFolderInstead()) return;
+    LoadDataSet();
+}
+
+void TForm1::LoadDataSet() {
     TileListModel& list = TileList();
     list.BeginBulkUpdate();
     const LoadSinks sinks{
@@ -299,6 +312,7 @@ void TForm1::SpeedButton1Click() {
     LoadDataFiles(state_, sinks);
     list.EndBulkUpdate();
     WatchDataFiles();
+    if (state_.Files.StaticFilesOpen()) emit DataFolderLoaded(QDir::currentPath());
 }
 
 void TForm1::Button1Click() {
@@ -534,6 +548,73 @@ void TForm1::Pastebitmap1Click() {
     PastePicture(state_, clipboard_);
     if (!(state_.Picture == before)) shownSource_.reset();
     PictureChanged();
+}
+
+// ---- the data folder ----
+
+namespace {
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : folder.string();
+}
+
+}  // namespace
+
+bool TForm1::EnterDataFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    if (ec) {
+        messages_.Error("cannot open the folder " + folder + "\n" + ec.message());
+        return false;
+    }
+    // A folder without fileloc.cfg goes by the usual names when it holds the data files;
+    // otherwise the load says that fileloc.cfg is missing.
+    state_.Files.ByUsualNames = !std::filesystem::exists(ConfigFilePath(), ec) && HoldsUsualDataFiles();
+    return true;
+}
+
+bool TForm1::OpenDataFolder(const std::string& folder) {
+    const std::string before = CurrentFolder();
+    if (!EnterDataFolder(folder)) return false;
+    const bool another = CurrentFolder() != before;
+    LoadDataSet();
+    if (!state_.Files.StaticFilesOpen()) return false;
+    // What the window still shows of the folder before (the selected tile, the animation
+    // section) is read again from this one.
+    if (another) DataFilesChanged();
+    if (state_.Files.ByUsualNames) OfferConfigFile();
+    return true;
+}
+
+void TForm1::OpenDataFolderClick() {
+    if (const auto folder = dialogs_.RunFolderDialog("Open data folder", CurrentFolder())) OpenDataFolder(*folder);
+}
+
+bool TForm1::OfferDataFolderInstead() {
+    std::error_code ec;
+    if (state_.Files.ByUsualNames || std::filesystem::exists(ConfigFilePath(), ec)) return false;
+    const std::string here = CurrentFolder();
+    const auto folder = dialogs_.RunFolderDialog("No fileloc.cfg in " + here + ": open the data folder", here);
+    if (!folder) return false;  // the load says what is missing
+    OpenDataFolder(*folder);
+    return true;
+}
+
+void TForm1::OfferConfigFile() {
+    const std::string folder = CurrentFolder();
+    if (!messages_.AskYesNo("There is no fileloc.cfg in " + folder +
+                            ", so the data files were read by their usual names.\n\nWrite a fileloc.cfg there that "
+                            "names them, so that the next load finds them?"))
+        return;
+    const std::string text = UsualConfigText();
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    switch (WriteWholeFile(kConfigFileName, bytes, fileOps_)) {
+        case WriteStatus::Written: state_.Files.ByUsualNames = false; break;
+        case WriteStatus::CannotCreate: ShowNotes({{Said::CannotCreateFile, {}}}, messages_); break;
+        case WriteStatus::CannotWrite: ShowNotes({{Said::CannotWriteFile, {}}}, messages_); break;
+    }
 }
 
 // ---- writes by other programs ----

@@ -80,7 +80,7 @@ public:
     // Event handlers.
     void FormCreate();
     void FormDestroy();
-    void SpeedButton1Click();   // the load
+    void SpeedButton1Click();   // the load; without fileloc.cfg it offers the folder dialog first
     void Button1Click();        // the animation loader
     void FileSaveAs();
     void FileExit();
@@ -102,6 +102,16 @@ public:
     void patchandkeepDAT1Click();
     void Pastebitmap1Click();
     void c1Click();
+
+    // The data folder. Opening one makes it the working directory, where every path of
+    // fileloc.cfg is relative to, and loads it. A folder without fileloc.cfg that holds
+    // the data files is read by their usual names, and the user is asked whether to write
+    // a fileloc.cfg that names them. True when the static files were opened.
+    bool OpenDataFolder(const std::string& folder);
+    // Makes `folder` the working directory for the next load, without loading; false,
+    // with the message that says why, when it cannot be entered.
+    bool EnterDataFolder(const std::string& folder);
+    void OpenDataFolderClick();  // File > Open data folder...
 
     QPoint LastPressPoint;
 
@@ -127,6 +137,7 @@ public:
     std::array<QCheckBox*, 32> FlagBoxes{};  // by flag bit: [0] CheckBox2 ... [31] CheckBox10
     QMenu* FileMenu = nullptr;
     QAction* FileOpenItem = nullptr;
+    QAction* FileOpenFolderItem = nullptr;
     QAction* FileSaveAsItem = nullptr;
     QAction* FileExitItem = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -138,11 +149,20 @@ public:
     QAction* Pastebitmap1 = nullptr;
     QAction* c1 = nullptr;  // null where the form has no "copy to clipboard"
 
+signals:
+    // After a load that opened the static files, with the folder loaded (absolute).
+    void DataFolderLoaded(const QString& folder);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenu();
+    void LoadDataSet();
+    // GO without fileloc.cfg: the folder dialog, and the folder chosen opened. False when
+    // there is a fileloc.cfg (or a set by usual names) or the dialog was cancelled.
+    bool OfferDataFolderInstead();
+    void OfferConfigFile();
     void FindControls();
     void ConnectHandlers();
     void ConnectPopupMenu();

@@ -1,6 +1,6 @@
 #pragma once
-// The dialog seam: the save dialog and the picture-open dialog. The windows
-// run Qt's file dialogs; tests script the answers.
+// The dialog seam: the save dialog, the picture-open dialog and the folder dialog.
+// The windows run Qt's file dialogs; tests script the answers.
 
 #include <optional>
 #include <string>
@@ -22,6 +22,9 @@ public:
     virtual std::optional<std::string> RunSaveDialog() = 0;
     // `OpenPictureDialog`: a path or nothing on cancel.
     virtual std::optional<std::string> RunOpenPictureDialog() = 0;
+    // The platform's folder dialog, titled `title`, starting in `start`: the chosen
+    // folder, or nothing on cancel.
+    virtual std::optional<std::string> RunFolderDialog(const std::string& title, const std::string& start) = 0;
 
     SaveDialogSettings SaveDialog;
 };

@@ -27,6 +27,13 @@ public:
     // An error raised by the platform itself ("Grid index out of range",
     // "Bitmap image is not valid", ...), shown as the default error display would.
     virtual void ShowPlatformError(const std::string& text) = 0;
+    // A question with Yes and No buttons, titled with the application's title: true for
+    // Yes. A seam with no person to answer it (the command-line tool, a window run
+    // without a display) says No.
+    virtual bool AskYesNo(const std::string& text) {
+        static_cast<void>(text);
+        return false;
+    }
 
     void Error(const std::string& text) { MessageBox(text, kErrorCaption); }
 };

@@ -37,4 +37,11 @@ std::optional<std::string> QtDialogs::RunOpenPictureDialog() {
     return path.toStdString();
 }
 
+std::optional<std::string> QtDialogs::RunFolderDialog(const std::string& title, const std::string& start) {
+    const QString folder = QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
+                                                             QString::fromStdString(start));
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdString();
+}
+
 }  // namespace tess

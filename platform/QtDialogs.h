@@ -16,6 +16,7 @@ public:
 
     std::optional<std::string> RunSaveDialog() override;
     std::optional<std::string> RunOpenPictureDialog() override;
+    std::optional<std::string> RunFolderDialog(const std::string& title, const std::string& start) override;
 
 private:
     QWidget* parent_;

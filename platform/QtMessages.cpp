@@ -28,8 +28,9 @@ int CaptionFittingWidth(const QString& caption) {
 
 namespace {
 
-void ShowBox(QWidget* parent, const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+int ShowBox(QWidget* parent, const QString& text, const QString& caption,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, parent);
     // Texts carry file paths, which may look like markup: shown as they are.
     box.setTextFormat(Qt::PlainText);
     // The box sizes itself to its text; a short text would cut the caption. A spacer
@@ -40,7 +41,7 @@ void ShowBox(QWidget* parent, const QString& text, const QString& caption) {
                                       QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-    box.exec();
+    return box.exec();
 }
 
 }  // namespace
@@ -55,6 +56,11 @@ void QtMessages::ShowMessage(const std::string& text) {
 
 void QtMessages::ShowPlatformError(const std::string& text) {
     ShowBox(parent_, QString::fromStdString(text), QApplication::applicationDisplayName());
+}
+
+bool QtMessages::AskYesNo(const std::string& text) {
+    return ShowBox(parent_, QString::fromStdString(text), QApplication::applicationDisplayName(),
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace tess

@@ -23,6 +23,8 @@ public:
     // Titled with the application's title (QApplication::applicationDisplayName).
     void ShowMessage(const std::string& text) override;
     void ShowPlatformError(const std::string& text) override;
+    // Yes and No, Yes the default; Esc or closing the box answers No.
+    bool AskYesNo(const std::string& text) override;
 
 private:
     QWidget* parent_;

@@ -10,7 +10,7 @@
 namespace tess {
 
 struct RecordedMessage {
-    enum class Kind { Box, Plain, Platform };
+    enum class Kind { Box, Plain, Platform, Question };
     Kind kind = Kind::Box;
     std::string text;
     std::string caption;  // message boxes only
@@ -19,7 +19,10 @@ struct RecordedMessage {
 
 // How a failed expectation shows a message: its caption and text.
 inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
-    *os << (m.kind == RecordedMessage::Kind::Box ? m.caption : m.kind == RecordedMessage::Kind::Plain ? "plain" : "platform")
+    *os << (m.kind == RecordedMessage::Kind::Box        ? m.caption
+            : m.kind == RecordedMessage::Kind::Plain    ? "plain"
+            : m.kind == RecordedMessage::Kind::Question ? "question"
+                                                        : "platform")
         << ": \"" << m.text << "\"";
 }
 
@@ -32,8 +35,13 @@ public:
     void ShowPlatformError(const std::string& text) override {
         messages.push_back({RecordedMessage::Kind::Platform, text, {}});
     }
+    bool AskYesNo(const std::string& text) override {
+        messages.push_back({RecordedMessage::Kind::Question, text, {}});
+        return answerYes;
+    }
 
     std::vector<RecordedMessage> messages;
+    bool answerYes = false;  // the answer to every question
 };
 
 }  // namespace tess

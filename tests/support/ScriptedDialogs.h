@@ -23,12 +23,23 @@ public:
         if (onRun) onRun();
         return openAnswer;
     }
+    std::optional<std::string> RunFolderDialog(const std::string& title, const std::string& start) override {
+        seenFolder.push_back({title, start});
+        if (onRun) onRun();
+        return folderAnswer;
+    }
 
     std::optional<std::string> saveAnswer;  // nothing: the user cancels
     std::optional<std::string> openAnswer;
+    std::optional<std::string> folderAnswer;
     std::function<void()> onRun;            // called while a dialog is up
     std::vector<SaveDialogSettings> seenSave;
     int openRuns = 0;
+    struct FolderDialog {
+        std::string title;
+        std::string start;
+    };
+    std::vector<FolderDialog> seenFolder;
 };
 
 }  // namespace tess
