@@ -80,8 +80,11 @@ std::string ConfigFilePath() { return FindDataFile(kConfigFileName); }
 
 std::string TriedPath(const std::string& path) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    return ec ? path : absolute.lexically_normal().string();
+    fs::path tried = fs::absolute(path, ec).lexically_normal();
+    if (ec) return path;
+    // A folder's path keeps no separator at its end ("." in /home/u: "/home/u").
+    if (!tried.has_filename() && tried.has_relative_path()) tried = tried.parent_path();
+    return tried.string();
 }
 
 bool HoldsUsualDataFiles() {

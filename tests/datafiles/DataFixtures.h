@@ -174,6 +174,15 @@ inline Bytes VerdataFile(const std::vector<VerdataItem>& items) {
 }
 
 // A scratch folder, messages and a state under either rule set.
+// `text` with every "{dir}" replaced by `folder` (without a separator at its end): a
+// message that names a path in a scratch folder.
+inline std::string InFolder(std::string text, std::string folder) {
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + folder.size()))
+        text.replace(at, 5, folder);
+    return text;
+}
+
 struct DataFixture {
     explicit DataFixture(const DecodeRules& rules = kFullEditorRules) : state(messages, rules) {}
 

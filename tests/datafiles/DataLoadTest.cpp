@@ -67,7 +67,7 @@ private:
 
 TEST_F(DataLoadTest, WithoutConfigFileNothingOpens) {
     EXPECT_EQ(Load(), LoadResult::NoConfig);
-    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"config file not found"});
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{InFolder("config file not found\n{dir}/fileloc.cfg", fx.dir.Folder())});
     EXPECT_EQ(OpenMembers(fx.state.Files), "");
     EXPECT_FALSE(fx.state.Files.StaticFilesOpen());
 }
@@ -85,24 +85,26 @@ class DataLoadStopTest : public DataLoadTest, public ::testing::WithParamInterfa
 TEST_P(DataLoadStopTest, StopsWithTheFilesOfEarlierStepsOpen) {
     Config(GetParam().config);
     EXPECT_EQ(Load(), GetParam().result);
-    EXPECT_EQ(fx.Errors(), std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{InFolder(GetParam().message, fx.dir.Folder())});
     EXPECT_EQ(OpenMembers(fx.state.Files), GetParam().open);
     EXPECT_TRUE(rows.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, DataLoadStopTest,
-    ::testing::Values(StopCase{"EmptyConfig", "", LoadResult::NoArt, "ART.MUL not found", "Config "},
+    ::testing::Values(StopCase{"EmptyConfig", "", LoadResult::NoArt,
+                               "ART.MUL not found\n({dir}/fileloc.cfg names no path for it)", "Config "},
                       // ART.MUL lies in the working directory, but an empty path opens nothing.
                       StopCase{"BlankFirstLine", "\nART.MUL\nARTIDX.MUL\nTILEDATA.MUL\n", LoadResult::NoArt,
-                               "ART.MUL not found", "Config "},
-                      StopCase{"MissingArtIdx", "ART.MUL\nnone.mul\n", LoadResult::NoArtIdx, "ARTIDX.MUL not found",
+                               "ART.MUL not found\n({dir}/fileloc.cfg names no path for it)", "Config "},
+                      StopCase{"MissingArtIdx", "ART.MUL\nnone.mul\n", LoadResult::NoArtIdx, "ARTIDX.MUL not found\n{dir}/none.mul",
                                "Art Config "},
-                      StopCase{"TwoLines", "ART.MUL\nARTIDX.MUL", LoadResult::NoTileData, "TILEDATA.MUL not found",
+                      StopCase{"TwoLines", "ART.MUL\nARTIDX.MUL", LoadResult::NoTileData, "TILEDATA.MUL not found\n({dir}/fileloc.cfg names no path for it)",
                                "Art ArtIdx Config "},
                       // A folder is no data file, though some systems open one for reading.
                       StopCase{"FolderAsTileData", "ART.MUL\nARTIDX.MUL\n.\n", LoadResult::NoTileData,
-                               "TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)", "Art ArtIdx Config "}),
+                               "TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n{dir}",
+                               "Art ArtIdx Config "}),
     [](const auto& tc) { return std::string(tc.param.label); });
 
 TEST_F(DataLoadTest, CompleteLoadFillsRowsMarksTilesAndKeepsPaths) {
@@ -120,10 +122,32 @@ TEST_F(DataLoadTest, CompleteLoadFillsRowsMarksTilesAndKeepsPaths) {
     EXPECT_EQ(ReadConfigLine(fx.state.Files.Config.get()), "animdata.mul");
 }
 
+// Files named in another case than fileloc.cfg names them (a folder copied from a
+// system whose names ignore case) are found, and the writers keep the paths found.
+// A set that goes by its usual names needs no fileloc.cfg.
+TEST_F(DataLoadTest, FindsFilesWhoseNamesDifferInCase) {
+    std::filesystem::rename("TILEDATA.MUL", "tiledata.mul");
+    std::filesystem::rename("VERDATA.MUL", "Verdata.Mul");
+    for (const bool byUsualNames : {false, true}) {
+        SCOPED_TRACE(byUsualNames ? "by usual names" : "by fileloc.cfg");
+        std::filesystem::remove("fileloc.cfg");
+        if (!byUsualNames) Config("ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n");
+        fx.state.Files.ByUsualNames = byUsualNames;
+        EXPECT_EQ(Load(), LoadResult::Complete);
+        EXPECT_TRUE(fx.messages.messages.empty());
+        EXPECT_EQ(OpenMembers(fx.state.Files), byUsualNames ? "Art ArtIdx TileData Verdata " : "Art ArtIdx TileData Config Verdata ");
+        EXPECT_EQ(fx.state.Files.TileDataPath, "tiledata.mul");
+        EXPECT_EQ(fx.state.Files.VerdataPath, "Verdata.Mul");
+        EXPECT_EQ(rows.size(), 40u);
+        EXPECT_EQ(marks, (std::vector<std::int32_t>{5, 7}));
+    }
+}
+
 TEST_F(DataLoadTest, ThreeLinesLoadWithoutMarks) {
     Config("ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\n");
     EXPECT_EQ(Load(), LoadResult::NoVerdata);
-    EXPECT_EQ(fx.Errors(), std::vector<std::string>{"VERDATA.MUL not found"});
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{
+                               InFolder("VERDATA.MUL not found\n({dir}/fileloc.cfg names no path for it)", fx.dir.Folder())});
     EXPECT_EQ(OpenMembers(fx.state.Files), "Art ArtIdx TileData Config ");
     EXPECT_EQ(fx.state.Files.VerdataPath, "");
     EXPECT_EQ(rows.size(), 40u);
@@ -183,7 +207,7 @@ TEST_P(DataLoadSameFileTest, StopsBeforeOpeningOneFileAsTwo) {
     Config(c.config);
     const Bytes tiledata = ReadFileBytes("TILEDATA.MUL");
     EXPECT_EQ(Load(), LoadResult::SameFile);
-    EXPECT_EQ(fx.Errors(), std::vector<std::string>{c.message});
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{InFolder(c.message, fx.dir.Folder())});
     EXPECT_EQ(OpenMembers(fx.state.Files), c.open);
     EXPECT_EQ(rows.size(), c.rows);
     EXPECT_EQ(fx.state.Files.VerdataPath, "");
@@ -246,7 +270,7 @@ TEST_P(DataLoadNonRegularFileTest, SaysAtOnceThatTheFileIsNoRegularFile) {
 
     const Watchdog watchdog;
     EXPECT_EQ(Load(), c.result);
-    EXPECT_EQ(fx.Errors(), std::vector<std::string>{c.message});
+    EXPECT_EQ(fx.Errors(), std::vector<std::string>{InFolder(c.message, fx.dir.Folder())});
     EXPECT_EQ(OpenMembers(fx.state.Files), c.open);
     EXPECT_EQ(rows.size(), c.result == LoadResult::NoVerdata ? 40u : 0u);
     EXPECT_TRUE(marks.empty());
@@ -254,14 +278,14 @@ TEST_P(DataLoadNonRegularFileTest, SaysAtOnceThatTheFileIsNoRegularFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DataLoadNonRegularFileTest,
-    ::testing::Values(NonRegularCase{"FifoAsConfig", "fifo", 0, LoadResult::NoConfig, "config file not found", ""},
-                      NonRegularCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL is not a regular file (it is a folder, a FIFO or a device)", "Config "},
-                      NonRegularCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL is not a regular file (it is a folder, a FIFO or a device)", "Art Config "},
-                      NonRegularCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)",
+    ::testing::Values(NonRegularCase{"FifoAsConfig", "fifo", 0, LoadResult::NoConfig, "config file not found\n{dir}/fileloc.cfg", ""},
+                      NonRegularCase{"FifoAsArt", "fifo", 1, LoadResult::NoArt, "ART.MUL is not a regular file (it is a folder, a FIFO or a device)\n{dir}/odd", "Config "},
+                      NonRegularCase{"SocketAsArtIdx", "socket", 2, LoadResult::NoArtIdx, "ARTIDX.MUL is not a regular file (it is a folder, a FIFO or a device)\n{dir}/odd", "Art Config "},
+                      NonRegularCase{"DevZeroAsTileData", "/dev/zero", 3, LoadResult::NoTileData, "TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n/dev/zero",
                                   "Art ArtIdx Config "},
-                      NonRegularCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL is not a regular file (it is a folder, a FIFO or a device)", "Config "},
+                      NonRegularCase{"DevNullAsArt", "/dev/null", 1, LoadResult::NoArt, "ART.MUL is not a regular file (it is a folder, a FIFO or a device)\n/dev/null", "Config "},
                       // The load is complete without VERDATA.MUL, as when the file is missing.
-                      NonRegularCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)",
+                      NonRegularCase{"FifoAsVerdata", "fifo", 4, LoadResult::NoVerdata, "VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n{dir}/odd",
                                   "Art ArtIdx TileData Config "}),
     [](const auto& tc) { return std::string(tc.param.label); });
 #endif

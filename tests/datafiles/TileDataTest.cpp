@@ -202,7 +202,9 @@ TEST_P(WriteTileFaultTest, ReportsEachFaultWithItsResultAndHandleState) {
     FaultyFileOps ops;
     ops.FailAt(c.op, c.call, false);
     EXPECT_EQ(WriteTileRecord(fx.state, 3, record, ops), c.result);
-    EXPECT_EQ(fx.Errors(), c.messages);
+    std::vector<std::string> messages;
+    for (const std::string& m : c.messages) messages.push_back(InFolder(m, fx.dir.Folder()));
+    EXPECT_EQ(fx.Errors(), messages);
     EXPECT_EQ(fx.state.Files.TileData.IsOpen(), c.openAfter);
     const Bytes now = FileNow();
     EXPECT_EQ(now.size(), original.size());
@@ -216,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Nothing was written, so the file is opened read-only again and stays readable.
         FaultCase{"UpdateOpenFails", FileOp::Open, 1, TileWriteResult::CannotOpen, {"cannot create file"}, false, true},
-        FaultCase{"ReopenFails", FileOp::Open, 2, TileWriteResult::ReopenFailed, {"TILEDATA.MUL not found"}, true, false},
+        FaultCase{"ReopenFails", FileOp::Open, 2, TileWriteResult::ReopenFailed, {"TILEDATA.MUL not found\n{dir}/TILEDATA.MUL"}, true, false},
         FaultCase{"WriteFails", FileOp::Write, 1, TileWriteResult::WriteFailed,
                   {"writing TILEDATA.MUL failed; the record may not have been saved"}, false, true},
         FaultCase{"CloseFails", FileOp::Close, 1, TileWriteResult::WriteFailed,

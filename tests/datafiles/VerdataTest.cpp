@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -82,14 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadVerdataIndexTest, ReportsAFileThatCannotBeOpened) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "VERDATA.MUL not found"},
-        {"missing/VERDATA.MUL", "VERDATA.MUL not found"},
-        {".", "VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)"}};
+        {"", "VERDATA.MUL not found\n({dir}/fileloc.cfg names no path for it)"},
+        {"missing/VERDATA.MUL", "VERDATA.MUL not found\n{dir}/missing/VERDATA.MUL"},
+        {".", "VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n{dir}"}};
+    const std::string here = std::filesystem::current_path().string();
     for (const auto& [path, message] : cases) {
         DataFixture fx;
         fx.state.Files.VerdataPath = path;
         EXPECT_FALSE(ReadVerdataIndex(fx.state, [](std::int32_t) { ADD_FAILURE(); }));
-        EXPECT_EQ(fx.Errors(), std::vector<std::string>{message});
+        EXPECT_EQ(fx.Errors(), std::vector<std::string>{InFolder(message, here)});
         EXPECT_FALSE(fx.state.Files.Verdata.IsOpen());
     }
 }

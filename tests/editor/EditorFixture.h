@@ -114,5 +114,6 @@ int RunEditorPropertyTests(int argc, char** argv);
 int RunEditorPopupTests(int argc, char** argv);
 int RunEditorAnimationTests(int argc, char** argv);
 int RunEditorDesktopTests(int argc, char** argv);
+int RunEditorFolderTests(int argc, char** argv);
 
 }  // namespace tess
