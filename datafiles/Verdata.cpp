@@ -68,9 +68,7 @@ PictureOutcome ShowVerdataEntryPicture(ProgramState& state, const VerdataEntry* 
 VerdataOutcome WriteVerdata(ProgramState& state, const std::function<VerdataOutcome(VerdataWriter&)>& write,
                             FileOps& ops, const std::function<void(std::int32_t)>& mark) {
     if (!state.Files.Verdata.IsOpen()) {
-        // Where the load tried a path, the message names it.
-        const std::string& path = state.Files.VerdataPath;
-        state.messages->Error(path.empty() ? kVerdataNotFound : TextOf(MissingFileNote("VERDATA.MUL", path)));
+        state.messages->Error(kVerdataNotFound);
         return {};
     }
     // Our own handle goes first: where a file held open cannot be replaced, only other

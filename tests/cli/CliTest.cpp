@@ -488,10 +488,10 @@ TEST_F(CliTest, FilesThatAreNotRegularFilesAreRefusedAsSuch) {
     };
     ASSERT_EQ(Cli({"art", "export", "10753", scratch_ / "potion.bmp"}).code, 0);
     const std::vector<Case> cases{
-        {"TILEDATA.MUL", "/dev/zero", {"info"}, 1, "ERROR: TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
-        {"ART.MUL", "fifo", {"art", "export", "3", scratch_ / "x.bmp"}, 1, "ERROR: ART.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
-        {"VERDATA.MUL", "fifo", {"art", "patch", "3", scratch_ / "potion.bmp"}, 1, "ERROR: VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
-        {"VERDATA.MUL", "/dev/null", {"tile", "5"}, 0, "ERROR: VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)\n"},
+        {"TILEDATA.MUL", "/dev/zero", {"info"}, 1, "ERROR: TILEDATA.MUL is not a regular file (it is a folder, a FIFO or a device)"},
+        {"ART.MUL", "fifo", {"art", "export", "3", scratch_ / "x.bmp"}, 1, "ERROR: ART.MUL is not a regular file (it is a folder, a FIFO or a device)"},
+        {"VERDATA.MUL", "fifo", {"art", "patch", "3", scratch_ / "potion.bmp"}, 1, "ERROR: VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)"},
+        {"VERDATA.MUL", "/dev/null", {"tile", "5"}, 0, "ERROR: VERDATA.MUL is not a regular file (it is a folder, a FIFO or a device)"},
     };
     const Watchdog watchdog(60);
     for (const Case& c : cases) {
@@ -506,7 +506,8 @@ TEST_F(CliTest, FilesThatAreNotRegularFilesAreRefusedAsSuch) {
         }
         const CliResult r = CliIn(set, c.args);
         EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.err, c.error);
+        // The message names the path it tried on a line of its own.
+        EXPECT_EQ(r.err, std::string(c.error) + "\n" + fs::path(file).lexically_normal().string() + "\n");
         EXPECT_TRUE(fs::is_fifo(file) || fs::is_symlink(file));
         EXPECT_FALSE(FileExists(scratch_ / "x.bmp"));
         fs::remove_all(set);
@@ -593,7 +594,7 @@ TEST_F(CliTest, CommandLineErrorsExitWith2) {
 TEST_F(CliTest, WithoutAConfigFileTheLoadSaysSo) {
     const CliResult r = CliIn(scratch_.Folder(), {"info"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "ERROR: config file not found\n");
+    EXPECT_EQ(r.err, "ERROR: config file not found\n" + scratch_ / "fileloc.cfg" + "\n");
 }
 
 }  // namespace

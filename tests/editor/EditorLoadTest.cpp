@@ -33,12 +33,12 @@ void EditorLoadTest::load_data() {
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<bool>("marked");
 
-    QTest::newRow("no fileloc.cfg") << QString() << QStringList{"config file not found"} << false;
-    QTest::newRow("three lines") << "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\n" << QStringList{"VERDATA.MUL not found"}
+    QTest::newRow("no fileloc.cfg") << QString() << QStringList{"config file not found\n{dir}/fileloc.cfg"} << false;
+    QTest::newRow("three lines") << "ART.MUL\nARTIDX.MUL\nTILEDATA.MUL\n" << QStringList{"VERDATA.MUL not found\n({dir}/fileloc.cfg names no path for it)"}
                                  << false;
     QTest::newRow("CR LF and spaces") << "  ART.MUL \r\n\tARTIDX.MUL\r\nTILEDATA.MUL   \r\n VERDATA.MUL\r\n"
                                       << QStringList{} << true;
-    QTest::newRow("blank first line") << "\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n" << QStringList{"ART.MUL not found"}
+    QTest::newRow("blank first line") << "\nARTIDX.MUL\nTILEDATA.MUL\nVERDATA.MUL\n" << QStringList{"ART.MUL not found\n({dir}/fileloc.cfg names no path for it)"}
                                       << false;
     // 199 characters name ART.MUL; the other 51 of the 250-character line are read as line 2.
     const QString artPath = QString("./").repeated(95) + "./ART.MUL";
@@ -63,6 +63,7 @@ void EditorLoadTest::load() {
         QCOMPARE(m.caption, std::string("ERROR"));
         shown << QString::fromStdString(m.text);
     }
+    for (QString& error : errors) error = QString::fromStdString(test::InFolder(error.toStdString(), dir->Folder()));
     QCOMPARE(shown, errors);
     const TileListModel& list = form->TileList();
     QCOMPARE(list.IsMarked(kPatchedTile), marked);

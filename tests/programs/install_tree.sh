@@ -2,7 +2,7 @@
 # install_tree.sh CMAKE BUILD_DIR
 # Installs the build into a scratch prefix and checks the tree: the three programs
 # in bin/ answering --version and --help, a valid menu entry for each editor that
-# starts a program of bin/, and the shared icon in every size of the hicolor theme.
+# starts a program of bin/ on the folder it is given, and the shared icon in every size of the hicolor theme.
 set -eu
 cmake=$1 build=$2
 prefix=$(mktemp -d)
@@ -24,7 +24,9 @@ for program in tessarol quelmont; do
   desktop="$prefix/share/applications/$program.desktop"
   [ -f "$desktop" ] || fail "share/applications/$program.desktop missing"
   desktop-file-validate "$desktop" || fail "$program.desktop does not validate"
-  grep -qx "Exec=$program" "$desktop" || fail "$program.desktop does not start bin/$program"
+  # Started on the folder the user opens with it; offered by "Open with" on a folder.
+  grep -qx "Exec=$program %f" "$desktop" || fail "$program.desktop does not start bin/$program on a folder"
+  grep -qx "MimeType=inode/directory;" "$desktop" || fail "$program.desktop is not offered for folders"
   grep -qx "Icon=tessarol" "$desktop" || fail "$program.desktop does not name the shared icon"
 done
 
