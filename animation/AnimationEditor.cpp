@@ -155,6 +155,9 @@ void AnimationEditor::Button3Click() {
 }
 
 void AnimationEditor::Button5Click() {
+    // The record is written as the boxes show it: what they hold is committed first,
+    // and a value a box refuses (set back, as Return sets it back) stops the patch.
+    if (!CommitEveryField()) return;
     if (!anim_.editRecord.HasAnimation()) return;
     PatchAnim(window_.State(), anim_, window_.FileOpsSeam(), [this](std::int32_t row) { window_.MarkTile(row); });
     // The table and the list were read again: a tile that just got its first
@@ -201,44 +204,60 @@ void AnimationEditor::ClearAnim() {
     animedit->SetPicture(Bitmap(kStripWidth, kStripHeight, PixelFormat::Bits15));
 }
 
-void AnimationEditor::CommitOffset(int cell) {
+CommitResult AnimationEditor::CommitOffset(int cell) {
     AnimRecord& record = anim_.editRecord;
     const std::size_t frame = static_cast<std::size_t>(anim_.stripOffset + cell);
-    if (frame >= record.frameOffsets.size()) return;
+    if (frame >= record.frameOffsets.size()) return CommitResult::Unchanged;
     const std::string text = p[cell]->text().toStdString();
-    switch (tess::CommitOffset(record, frame, text, window_.State().SelectedTile)) {
+    const CommitResult result = tess::CommitOffset(record, frame, text, window_.State().SelectedTile);
+    switch (result) {
         case CommitResult::Stored: DrawList(); break;
         case CommitResult::Rejected: p[cell]->setText(Signed(record.frameOffsets[frame])); break;
         case CommitResult::Unchanged: break;
     }
+    return result;
 }
 
-void AnimationEditor::CommitCount() {
+CommitResult AnimationEditor::CommitCount() {
     AnimRecord& record = anim_.editRecord;
-    switch (tess::CommitCount(record, animcount->text().toStdString())) {
+    const CommitResult result = tess::CommitCount(record, animcount->text().toStdString());
+    switch (result) {
         case CommitResult::Stored: InitAnim(); break;
         case CommitResult::Rejected: animcount->setText(QString::number(record.frameCount)); break;
         case CommitResult::Unchanged: break;
     }
+    return result;
 }
 
-void AnimationEditor::CommitDelay() {
+CommitResult AnimationEditor::CommitDelay() {
     AnimRecord& record = anim_.editRecord;
     // A running preview keeps its interval until it is started again.
-    if (tess::CommitDelay(record, delay->text().toStdString()) == CommitResult::Rejected)
-        delay->setText(QString::number(record.frameDelay));
+    const CommitResult result = tess::CommitDelay(record, delay->text().toStdString());
+    if (result == CommitResult::Rejected) delay->setText(QString::number(record.frameDelay));
+    return result;
+}
+
+bool AnimationEditor::CommitEveryField() {
+    bool accepted = true;
+    // The offsets first: a new count refills their edits from the record.
+    for (int k = 0; k < kCells; ++k)
+        if (p[k]->isEnabled()) accepted = CommitOffset(k) != CommitResult::Rejected && accepted;
+    if (animcount->isEnabled()) accepted = CommitCount() != CommitResult::Rejected && accepted;
+    if (delay->isEnabled()) accepted = CommitDelay() != CommitResult::Rejected && accepted;
+    return accepted;
 }
 
 bool AnimationEditor::eventFilter(QObject* watched, QEvent* event) {
-    const bool key = event->type() == QEvent::KeyPress;
+    // An edit commits what it shows on Return and when the focus leaves it; other keys only edit.
+    const bool returnKey = event->type() == QEvent::KeyPress && IsReturn(event);
     const bool exit = event->type() == QEvent::FocusOut && !settingControls_ && IsExit(event);
-    if (!key && !exit) return QObject::eventFilter(watched, event);
+    if (!returnKey && !exit) return QObject::eventFilter(watched, event);
     if (watched == delay) {
-        // Every key commits the text from before it: the filter runs before the edit applies the key.
-        if (key && IsReturn(event)) StopPreview();
+        if (returnKey) StopPreview();
         CommitDelay();
-    } else if (exit || IsReturn(event)) {
-        if (watched == animcount) CommitCount();
+    } else if (watched == animcount) {
+        CommitCount();
+    } else {
         for (int k = 0; k < kCells; ++k)
             if (watched == p[k]) CommitOffset(k);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimEdit.h"
 #include "animation/AnimSection.h"
 #include "animation/FrameStrip.h"
 #include "editor/AnimationEditorHooks.h"
@@ -82,9 +83,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CommitOffset(int cell);
-    void CommitCount();
-    void CommitDelay();
+    // Each commits what its edit shows by the rules of AnimEdit.h; a refused value is set back.
+    CommitResult CommitOffset(int cell);
+    CommitResult CommitCount();
+    CommitResult CommitDelay();
+    // Every enabled edit committed as Return commits it; false when one of them refused its value.
+    bool CommitEveryField();
     void StopPreview();
     void EmptyEditor(bool countAndDelayEnabled);
     std::vector<QLineEdit*> Edits() const;

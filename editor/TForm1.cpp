@@ -1,9 +1,11 @@
 #include "editor/TForm1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,7 +21,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +136,7 @@ TForm1::~TForm1() {
     SetAnimationHooks(nullptr);
     ownedAnimation_.reset();
     Edit1->removeEventFilter(this);
+    for (QLineEdit* edit : {gewicht, hoogte, laag, gump, klasse, kleur}) edit->removeEventFilter(this);
     gridViewport_->removeEventFilter(this);
     // The controls go while the state they report to is still alive.
     delete takeCentralWidget();
@@ -231,10 +233,11 @@ void TForm1::ConnectHandlers() {
     connect(StringGrid1, &QAbstractItemView::doubleClicked, this, &TForm1::StringGrid1DblClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
 
-    for (QLineEdit* edit : {naam, gewicht, hoogte, laag, gump})
+    connect(naam, &QLineEdit::textChanged, this, &TForm1::CheckTileChange);
+    for (QLineEdit* edit : {gewicht, hoogte, laag, gump, klasse, kleur}) {
+        if (!IsRangeChecked(edit)) continue;  // class and hue only where the form edits them
         connect(edit, &QLineEdit::textChanged, this, &TForm1::CheckTileChange);
-    if (behaviour.editsClassAndHue) {
-        for (QLineEdit* edit : {klasse, kleur}) connect(edit, &QLineEdit::textChanged, this, &TForm1::CheckTileChange);
+        edit->installEventFilter(this);  // Return and the focus leaving finish an entry
     }
     for (QCheckBox* box : FlagBoxes) connect(box, &QCheckBox::toggled, this, &TForm1::CheckTileChange);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
@@ -268,10 +271,27 @@ void TForm1::ConnectPopupMenu() {
         if (action) connect(action, &QAction::triggered, this, handler);
 }
 
+bool TForm1::EntryFinished(const QEvent* event) const {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (event->type() != QEvent::FocusOut) return false;
+    // The focus taken by another window or a popup comes back; the entry goes on.
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    // Save checks every entry itself and saves nothing when one is refused; Cancel
+    // loads the record again. Neither should see a set-back happen under the press.
+    const QWidget* next = QApplication::focusWidget();
+    return next != BitBtn1 && next != BitBtn2 && next != BitBtn3;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) Edit1KeyDown();
+    } else if (IsRangeChecked(watched) && EntryFinished(event)) {
+        CheckTileRanges(watched);
     } else if (watched == gridViewport_ &&
                (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         if (event->type() == QEvent::MouseButtonPress) currentMovedDuringPress_ = false;
@@ -419,25 +439,37 @@ void TForm1::CheckTileChange() {
     if (naam->text().size() > kTileNameLength) naam->setText(naam->text().left(kTileNameLength));
     // A name the code page cannot hold is set back like any entry the record cannot take.
     if (!NameBytes(naam->text())) naam->setText(NameOf(state_.LoadedTile));
+    // The numbers are checked once their entry is finished (CheckTileRanges); meanwhile a
+    // text that is not a number of the field counts as a change.
+    SetEditorButtons(false);
+    if (TileEdited()) SetEditorButtons(true);
+}
+
+bool TForm1::IsRangeChecked(const QObject* edit) const {
+    if (edit == gewicht || edit == hoogte || edit == gump || edit == laag) return true;
+    return form_.behaviour.editsClassAndHue && (edit == klasse || edit == kleur);
+}
+
+bool TForm1::CheckTileRanges(const QObject* only) {
+    if (!state_.Files.TileData.IsOpen()) return true;
     const TileRecord& loaded = state_.LoadedTile;
     struct RangeCheck {
         QLineEdit* edit;
         std::int32_t limit;
         int loadedValue;
     };
-    const RangeCheck fields[] = {
-        {gewicht, kMaxByteField, loaded.weight}, {hoogte, kMaxByteField, loaded.height},
-        {gump, kMaxGump, loaded.gump},           {laag, kMaxByteField, loaded.layer}};
-    const RangeCheck classAndHue[] = {{kleur, kMaxByteField, loaded.hue}, {klasse, kMaxByteField, loaded.tileClass}};
-    const auto check = [](std::span<const RangeCheck> checks) {
+    const RangeCheck checks[] = {{gewicht, kMaxByteField, loaded.weight}, {hoogte, kMaxByteField, loaded.height},
+                                 {gump, kMaxGump, loaded.gump},           {laag, kMaxByteField, loaded.layer},
+                                 {kleur, kMaxByteField, loaded.hue},      {klasse, kMaxByteField, loaded.tileClass}};
+    bool accepted = true;
+    for (const RangeCheck& c : checks) {
+        if (!IsRangeChecked(c.edit) || (only && c.edit != only)) continue;
         // Only the upper end is guarded: a negative number stays and is saved as its low bits.
-        for (const RangeCheck& c : checks)
-            if (ParsedOr(c.edit, c.limit + 1) > c.limit) c.edit->setText(QString::number(c.loadedValue));
-    };
-    check(fields);
-    if (form_.behaviour.editsClassAndHue) check(classAndHue);
-    SetEditorButtons(false);
-    if (TileEdited()) SetEditorButtons(true);
+        if (ParsedOr(c.edit, c.limit + 1) <= c.limit) continue;
+        c.edit->setText(QString::number(c.loadedValue));
+        accepted = false;
+    }
+    return accepted;
 }
 
 bool TForm1::TileEdited() const {
@@ -466,10 +498,13 @@ void TForm1::SetEditorButtons(bool enabled) {
 }
 
 void TForm1::BitBtn1Click() {
+    // Saved is what the edits show: an entry not yet checked is checked now, and one
+    // that is refused (set back to the loaded value) stops the save.
+    if (!CheckTileRanges()) return;
     const TileRecord& loaded = state_.LoadedTile;
     TileRecord record = loaded;  // the bytes the editor does not edit, class and hue among them
     record.flags = FlagsFromBoxes();
-    // After the change check these hold integers; anything else keeps the loaded value.
+    // After the range check these hold integers; anything else keeps the loaded value.
     record.weight = static_cast<std::uint8_t>(ParsedOr(gewicht, loaded.weight));
     record.layer = static_cast<std::uint8_t>(ParsedOr(laag, loaded.layer));
     record.height = static_cast<std::uint8_t>(ParsedOr(hoogte, loaded.height));

@@ -91,6 +91,11 @@ public:
     void FillTileRow(std::int32_t n, const TileRecord& record);
     void LoadTile(std::int32_t n);
     void CheckTileChange();
+    // The range check of the numeric edits (all, or `only`): an entry that is not an
+    // integer, or is above its field's limit, goes back to the loaded value as a whole.
+    // Run when an entry is finished (Return, the focus leaving it) and by Save; false
+    // when it set an entry back.
+    bool CheckTileRanges(const QObject* only = nullptr);
     void BitBtn1Click();        // Save
     void BitBtn2Click();        // Cancel
     void Checkvdest();
@@ -174,6 +179,10 @@ private:
     std::uint32_t FlagsFromBoxes() const;
     // Whether the property editor's fields differ from LoadedTile (class and hue aside).
     bool TileEdited() const;
+    // The numeric edits the range check covers (class and hue only where the form edits them).
+    bool IsRangeChecked(const QObject* edit) const;
+    // A key or focus event that finishes the entry in a numeric edit.
+    bool EntryFinished(const QEvent* event) const;
     // Watching the data files for writes by other programs; re-armed after every load.
     void WatchDataFiles();
     void ReadTileNamesAgain();

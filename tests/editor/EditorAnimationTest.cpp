@@ -69,7 +69,8 @@ private slots:
     void loadOrNewRecord();
     void offsetCommit_data();
     void offsetCommit();
-    void delayCommitsTheTextBeforeEachKey();
+    void delayCommit_data();
+    void delayCommit();
     void countCommit_data();
     void countCommit();
     void scrolling();
@@ -77,6 +78,8 @@ private slots:
     void previewPasses();
     void previewWithDelayZeroNeverTicks();
     void patching();
+    void patchCommitsWhatTheBoxesShow_data();
+    void patchCommitsWhatTheBoxesShow();
 
 private:
     void WriteAnimationData();
@@ -306,7 +309,7 @@ void EditorAnimationTest::offsetCommit_data() {
     // p1 of tile 9 holds -8 (tile 1, red); -7 is tile 2 (green).
     QTest::newRow("Return") << "-7" << CommitBy::Return << -7 << "-7" << kGreenCell;
     QTest::newRow("focus loss") << "-7" << CommitBy::FocusLoss << -7 << "-7" << kGreenCell;
-    QTest::newRow("speed button commits nothing") << "-7" << CommitBy::SpeedButton << -8 << "-7" << kRedCell;
+    QTest::newRow("goright and pAnim commit nothing") << "-7" << CommitBy::SpeedButton << -8 << "-7" << kRedCell;
     QTest::newRow("127") << "127" << CommitBy::Return << 127 << "127" << kNone;
     QTest::newRow("128 set back") << "128" << CommitBy::Return << -8 << "-8" << kRedCell;
     QTest::newRow("-128 set back") << "-128" << CommitBy::FocusLoss << -8 << "-8" << kRedCell;
@@ -330,17 +333,10 @@ void EditorAnimationTest::offsetCommit() {
         case CommitBy::Return: QTest::keyClick(p1, Qt::Key_Return); break;
         case CommitBy::FocusLoss: QTest::mouseClick(editor->p[1], Qt::LeftButton); break;
         case CommitBy::SpeedButton:
+            // The speed buttons take no focus: the entry stays pending.
             Click(editor->goright);
-            Click(editor->sAnim);
+            for (int press = 0; press < 2; ++press) Click(editor->pAnim);
             QCOMPARE(QApplication::focusWidget(), p1);
-            // sAnim patched the record as it stood, without the pending entry.
-            QCOMPARE(messages.messages, (std::vector<RecordedMessage>{
-                                            {RecordedMessage::Kind::Box, "patch completed succesfully", "SUCCES"}}));
-            QCOMPARE(int(ReadEffectiveBlock(form->State(), editor->Animation(), AnimBlockOf(kAnimTile))
-                             .block.records[AnimSlotOf(kAnimTile)]
-                             .frameOffsets[0]),
-                     -8);
-            messages.messages.clear();
             break;
     }
     QCOMPARE(int(editor->Animation().editRecord.frameOffsets[0]), stored);
@@ -351,39 +347,49 @@ void EditorAnimationTest::offsetCommit() {
     QVERIFY(messages.messages.empty());
 }
 
-void EditorAnimationTest::delayCommitsTheTextBeforeEachKey() {
+void EditorAnimationTest::delayCommit_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<CommitBy>("by");  // SpeedButton: nothing finishes the entry
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+
+    // After nAnim the delay is 1. A value that does not fit is refused whole, never a prefix of it.
+    QTest::newRow("-1 Return") << "-1" << CommitBy::Return << 1 << "1";
+    QTest::newRow("30 Return") << "30" << CommitBy::Return << 1 << "1";
+    QTest::newRow("30 focus loss") << "30" << CommitBy::FocusLoss << 1 << "1";
+    QTest::newRow("300 Return") << "300" << CommitBy::Return << 1 << "1";
+    QTest::newRow("12 Return") << "12" << CommitBy::Return << 12 << "12";
+    QTest::newRow("7 focus loss") << "7" << CommitBy::FocusLoss << 7 << "7";
+    QTest::newRow("5 typed only") << "5" << CommitBy::SpeedButton << 1 << "5";
+}
+
+// The delay box commits what it shows on Return (which also stops the preview) and when
+// the focus leaves it; a running preview keeps its interval until it is started again.
+void EditorAnimationTest::delayCommit() {
+    QFETCH(QString, typed);
+    QFETCH(CommitBy, by);
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
     LoadAll();
-    SelectAndPress(kAnimTile, editor->lAnim);
+    SelectAndPress(kAnimTile, editor->nAnim);
+    Click(editor->pAnim);
+    QCOMPARE(editor->AnimTimer->interval(), 100);
     QLineEdit* delay = editor->delay;
-    const auto stored = [this] { return int(editor->Animation().editRecord.frameDelay); };
+    Type(delay, typed);
+    QCOMPARE(int(editor->Animation().editRecord.frameDelay), 1);  // typing alone commits nothing
 
-    // The key 5 commits the 2 that stood there; the preview still runs at 200 ms.
-    Type(delay, "5");
-    QCOMPARE(stored(), 2);
-    Click(editor->pAnim);
-    QCOMPARE(editor->AnimTimer->interval(), 200);
-    QVERIFY(editor->AnimTimer->isActive());
-    // Return commits the 5 and stops the preview.
-    QTest::keyClick(delay, Qt::Key_Return);
-    QCOMPARE(stored(), 5);
-    QVERIFY(!editor->PreviewRunning() && !editor->AnimTimer->isActive());
-    Click(editor->pAnim);
-    QCOMPARE(editor->AnimTimer->interval(), 500);
-    Click(editor->pAnim);
+    if (by == CommitBy::Return) QTest::keyClick(delay, Qt::Key_Return);
+    if (by == CommitBy::FocusLoss) QTest::mouseClick(editor->p[0], Qt::LeftButton);
 
-    // "25": the 5 commits "2"; Return then refuses 25 and shows the stored 2.
-    Type(delay, "25");
-    QCOMPARE(stored(), 2);
-    QTest::keyClick(delay, Qt::Key_Return);
-    QCOMPARE(delay->text(), QString("2"));
-    // A negative delay is refused too.
-    Type(delay, "-1");
-    QTest::keyClick(delay, Qt::Key_Return);
-    QCOMPARE(delay->text(), QString("2"));
-    // Leaving the edit commits what it holds.
-    Type(delay, "7");
-    QTest::mouseClick(editor->p[0], Qt::LeftButton);
-    QCOMPARE(stored(), 7);
+    QCOMPARE(int(editor->Animation().editRecord.frameDelay), stored);
+    QCOMPARE(delay->text(), shown);
+    QCOMPARE(editor->PreviewRunning(), by != CommitBy::Return);
+    if (editor->PreviewRunning()) {
+        QCOMPARE(editor->AnimTimer->interval(), 100);
+        Click(editor->pAnim);
+    }
+    Click(editor->pAnim);
+    QCOMPARE(editor->AnimTimer->interval(), stored * 100);
     QVERIFY(messages.messages.empty());
 }
 
@@ -563,6 +569,66 @@ void EditorAnimationTest::patching() {
     Click(editor->sAnim);
     QVERIFY(messages.messages.empty());
     QVERIFY(ReadFileBytes("VERDATA.MUL") == patched);
+}
+
+void EditorAnimationTest::patchCommitsWhatTheBoxesShow_data() {
+    QTest::addColumn<QStringList>("entries");  // "box=text", typed in this order; the last is left pending
+    QTest::addColumn<bool>("patched");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<QList<int>>("offsets");  // the first three
+    QTest::addColumn<QStringList>("shown");   // the boxes' texts afterwards, as entries
+
+    // Tile 9's record: 3 frames, delay 2, offsets -8, -7, -4.
+    const QList<int> loaded{-8, -7, -4};
+    QTest::newRow("count") << QStringList{"animcount=2"} << true << 2 << 2 << loaded << QStringList{"2"};
+    QTest::newRow("delay") << QStringList{"delay=7"} << true << 3 << 7 << loaded << QStringList{"7"};
+    QTest::newRow("offset") << QStringList{"p2=-4"} << true << 3 << 2 << QList<int>{-8, -4, -4} << QStringList{"-4"};
+    QTest::newRow("count 65 refused") << QStringList{"animcount=65"} << false << 3 << 2 << loaded << QStringList{"3"};
+    QTest::newRow("delay 300 refused") << QStringList{"delay=300"} << false << 3 << 2 << loaded << QStringList{"2"};
+    QTest::newRow("offset below tile 0 refused")
+        << QStringList{"delay=7", "p1=-10"} << false << 3 << 7 << loaded << QStringList{"7", "-8"};
+    QTest::newRow("count 0 patches nothing") << QStringList{"animcount=0"} << false << 0 << 2 << loaded
+                                             << QStringList{"0"};
+}
+
+// sAnim commits the entry still pending in a box first, as Return would: VERDATA.MUL gets
+// what the boxes show, and a refused value is set back and patches nothing.
+void EditorAnimationTest::patchCommitsWhatTheBoxesShow() {
+    QFETCH(QStringList, entries);
+    QFETCH(bool, patched);
+    QFETCH(int, count);
+    QFETCH(int, delay);
+    QFETCH(QList<int>, offsets);
+    QFETCH(QStringList, shown);
+    LoadAll();
+    SelectAndPress(kAnimTile, editor->lAnim);
+    const Bytes before = ReadFileBytes("VERDATA.MUL");
+    QList<QLineEdit*> boxes;
+    for (const QString& entry : entries) {
+        boxes << form->findChild<QLineEdit*>(entry.section('=', 0, 0));
+        Type(boxes.back(), entry.section('=', 1));
+    }
+    Click(editor->sAnim);
+
+    const auto recordFields = [](const AnimRecord& r) {
+        return QList<int>{r.frameCount, r.frameDelay, r.frameOffsets[0], r.frameOffsets[1], r.frameOffsets[2]};
+    };
+    const QList<int> expected = QList<int>{count, delay} + offsets;
+    QCOMPARE(recordFields(editor->Animation().editRecord), expected);
+    QStringList texts;
+    for (QLineEdit* box : boxes) texts << box->text();
+    QCOMPARE(texts, shown);
+    if (patched) {
+        QCOMPARE(messages.messages, (std::vector<RecordedMessage>{
+                                        {RecordedMessage::Kind::Box, "patch completed succesfully", "SUCCES"}}));
+        QCOMPARE(recordFields(ReadEffectiveBlock(form->State(), editor->Animation(), AnimBlockOf(kAnimTile))
+                                  .block.records[AnimSlotOf(kAnimTile)]),
+                 expected);
+    } else {
+        QVERIFY(messages.messages.empty());
+        QVERIFY(ReadFileBytes("VERDATA.MUL") == before);
+    }
 }
 
 int RunEditorAnimationTests(int argc, char** argv) {

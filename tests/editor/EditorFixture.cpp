@@ -1,5 +1,7 @@
 #include "tests/editor/EditorFixture.h"
 
+#include <algorithm>
+
 namespace tess {
 
 void EditorFixture::init() {
@@ -33,7 +35,12 @@ void EditorFixture::WriteDataSet() {
     art.Add(kPatchedTile, test::SolidArtRecord(6, 6, kBlue));
     WriteFileBytes("ART.MUL", art.art);
     WriteFileBytes("ARTIDX.MUL", art.Index());
-    WriteFileBytes("TILEDATA.MUL", test::TileDataFile(kRecords));
+    Bytes tiles = test::TileDataFile(kRecords);
+    TileRecord tall = test::NumberedTile(kTallTile);
+    tall.height = kTallHeight;
+    const auto tallBytes = tall.ToBytes();
+    std::copy(tallBytes.begin(), tallBytes.end(), tiles.begin() + TileRecordOffset(kTallTile));
+    WriteFileBytes("TILEDATA.MUL", tiles);
     std::vector<test::VerdataItem> verdata{
         {kFileIdArt, kStaticBlockBase + kPatchedTile, test::SolidArtRecord(5, 5, kRed)},
         {kFileIdTiles, kStaticBlockBase + kTile3Only, Bytes(37, 1)},

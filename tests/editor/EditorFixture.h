@@ -51,6 +51,8 @@ inline constexpr int kEmptyTile = 3;     // header 0: no picture
 inline constexpr int kBrokenTile = 4;    // 251 wide: "No picture defined"
 inline constexpr int kPatchedTile = 5;   // 6 x 6 blue in ART.MUL, 5 x 5 red in VERDATA.MUL
 inline constexpr int kTile3Only = 7;     // marked through a fileId 3 entry only
+inline constexpr int kTallTile = 11;     // the only record with a height: 8 (weight 11, as numbered)
+inline constexpr std::uint8_t kTallHeight = 8;
 
 inline std::string Line(const std::string& s) { return s + "\n"; }
 

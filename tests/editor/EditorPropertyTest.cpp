@@ -3,6 +3,17 @@
 #include "tests/editor/EditorFixture.h"
 
 namespace tess {
+namespace {
+
+// Where the typing starts in an edit that shows the loaded value, as a user gets there.
+enum class Caret { OverSelection, AfterBackspace, AtStart };
+
+}  // namespace
+}  // namespace tess
+
+Q_DECLARE_METATYPE(tess::Caret)
+
+namespace tess {
 
 class EditorPropertyTest : public EditorFixture {
     Q_OBJECT
@@ -10,7 +21,10 @@ class EditorPropertyTest : public EditorFixture {
 private slots:
     void rangeChecks_data();
     void rangeChecks();
+    void numberRefusedAsAWhole_data();
+    void numberRefusedAsAWhole();
     void flagToggleAndReentrantChecks();
+    void saveChecksWhatTheEditsShow();
     void saveWritesExactlyTheRecord();
     void saveFailuresKeepTheEditor();
     void cancelAndEscape();
@@ -23,14 +37,14 @@ void EditorPropertyTest::rangeChecks_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("changed");
-    QTest::addColumn<bool>("pasted");  // typed key by key, a lone "$" or "-" is already not a number
+    QTest::addColumn<bool>("pasted");  // else typed key by key; numbers are checked on Return
 
     // Tile 9 of the fixture: weight 9, height 0, layer 0, gump 27, class 0, hue 0, name "tile 9".
     QTest::newRow("weight 300") << "gewicht" << "300" << "9" << false << false;
     QTest::newRow("weight 255") << "gewicht" << "255" << "255" << true << false;
     QTest::newRow("weight letters") << "gewicht" << "x" << "9" << false << false;
-    QTest::newRow("weight hexadecimal") << "gewicht" << "$FF" << "$FF" << true << true;
-    QTest::newRow("weight negative stays") << "gewicht" << "-1" << "-1" << true << true;
+    QTest::newRow("weight hexadecimal") << "gewicht" << "$FF" << "$FF" << true << false;
+    QTest::newRow("weight negative stays") << "gewicht" << "-1" << "-1" << true << false;
     QTest::newRow("weight trailing space") << "gewicht" << "12 " << "9" << false << false;
     QTest::newRow("height 256") << "hoogte" << "256" << "0" << false << false;
     QTest::newRow("gump 65536") << "gump" << "65536" << "27" << false << false;
@@ -65,9 +79,59 @@ void EditorPropertyTest::rangeChecks() {
         Paste(field, typed);
     else
         Type(field, typed);
+    // A number is not judged while it is typed: the edit holds every key, not yet set back.
+    if (edit != "naam") QCOMPARE(field->text(), typed);
+    QTest::keyClick(field, Qt::Key_Return);
 
     QCOMPARE(field->text(), shown);
     QCOMPARE(EditorButtonsEnabled(), changed);
+}
+
+// A value too large for its field goes back to the loaded value whatever the caret did
+// on the way; the keys after a set-back never land on the loaded text.
+void EditorPropertyTest::numberRefusedAsAWhole_data() {
+    QTest::addColumn<Caret>("caret");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn");  // else a click into the weight edit
+    QTest::addColumn<QString>("typedShows");
+    QTest::addColumn<QString>("shown");
+
+    // The tall tile's height is 8.
+    QTest::newRow("300 over the selection, Return") << Caret::OverSelection << "300" << true << "300" << "8";
+    QTest::newRow("300 after Backspace, click away") << Caret::AfterBackspace << "300" << false << "300" << "8";
+    QTest::newRow("300 before the 8, Return") << Caret::AtStart << "300" << true << "3008" << "8";
+    QTest::newRow("12 after Backspace is kept") << Caret::AfterBackspace << "12" << true << "12" << "12";
+    QTest::newRow("2 before the 8 is 28") << Caret::AtStart << "2" << false << "28" << "28";
+}
+
+void EditorPropertyTest::numberRefusedAsAWhole() {
+    QFETCH(Caret, caret);
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    QFETCH(QString, typedShows);
+    QFETCH(QString, shown);
+    Load();
+    ClickCell(kTallTile);
+    QLineEdit* height = form->hoogte;
+    QCOMPARE(height->text(), QString::number(kTallHeight));
+
+    // A click at the right end puts the caret after the text.
+    QTest::mouseClick(height, Qt::LeftButton, {}, QPoint(height->width() - 4, height->height() / 2));
+    switch (caret) {
+        case Caret::OverSelection: QTest::keyClick(height, Qt::Key_A, Qt::ControlModifier); break;
+        case Caret::AfterBackspace: QTest::keyClick(height, Qt::Key_Backspace); break;
+        case Caret::AtStart: QTest::keyClick(height, Qt::Key_Home); break;
+    }
+    QTest::keyClicks(height, typed);
+    QCOMPARE(height->text(), typedShows);
+    QVERIFY(EditorButtonsEnabled());
+    if (byReturn)
+        QTest::keyClick(height, Qt::Key_Return);
+    else
+        QTest::mouseClick(form->gewicht, Qt::LeftButton);
+
+    QCOMPARE(height->text(), shown);
+    QCOMPARE(EditorButtonsEnabled(), shown != QString::number(kTallHeight));
 }
 
 void EditorPropertyTest::flagToggleAndReentrantChecks() {
@@ -84,9 +148,36 @@ void EditorPropertyTest::flagToggleAndReentrantChecks() {
     // A set-back inside the check runs it again, nested; the outer run decides.
     Type(form->naam, "renamed");
     Type(form->gewicht, "999");
+    QTest::keyClick(form->gewicht, Qt::Key_Return);
     QCOMPARE(form->gewicht->text(), QString("2"));
     QVERIFY(EditorButtonsEnabled());
     Type(form->naam, "tile 2");
+    QVERIFY(!EditorButtonsEnabled());
+}
+
+// Save checks the entry still being typed: one it refuses is set back and nothing is
+// written; one it accepts is written as shown.
+void EditorPropertyTest::saveChecksWhatTheEditsShow() {
+    Load();
+    ClickCell(kTallTile);
+    const Bytes before = ReadFileBytes("TILEDATA.MUL");
+    ClickBox(form->FlagBoxes[3]);
+    Type(form->hoogte, "300");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QVERIFY(ReadFileBytes("TILEDATA.MUL") == before);
+    QCOMPARE(form->hoogte->text(), QString::number(kTallHeight));
+    QVERIFY(EditorButtonsEnabled());  // the flag is still changed
+    QVERIFY(messages.messages.empty());
+
+    Type(form->hoogte, "12");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    TileRecord expected = test::NumberedTile(kTallTile);
+    expected.height = 12;
+    expected.flags ^= 1u << 3;
+    const Bytes after = ReadFileBytes("TILEDATA.MUL");
+    const auto written = expected.ToBytes();
+    QVERIFY(std::equal(written.begin(), written.end(), after.begin() + TileRecordOffset(kTallTile)));
+    QCOMPARE(form->hoogte->text(), QString("12"));
     QVERIFY(!EditorButtonsEnabled());
 }
 
