@@ -174,7 +174,9 @@ int CommandLine::Mistake(const CLI::ParseError& error) const {
         if (what.find("subcommand") != std::string::npos) {
             std::vector<std::string> names;
             for (const CLI::App* sub : app->get_subcommands({})) names.push_back(sub->get_name());
-            if (!extra.empty())
+            if (!extra.empty() && extra.front().size() > 1 && extra.front()[0] == '-')
+                why = "unknown option " + extra.front();
+            else if (!extra.empty())
                 why = "unknown " + (path.empty() ? std::string() : path + " ") + "command '" + extra.front() + "'";
             else
                 why = path.empty() ? "no command given" : path + " needs " + Alternatives(names);
