@@ -3,6 +3,7 @@
 # Sources the bash completion and checks what it offers for a few command lines,
 # and that it offers exactly the commands that the tool's help lists.
 set -u
+export LC_ALL=C
 source "$1"
 cli=$2
 failed=0
@@ -47,7 +48,8 @@ expect "art auto verdata" art export 5 x --from ""
 expect "--full --help" anim 5 export w.gif --
 expect "--anim --help" verdata revert --
 expect "--animated --flag --help --name --patched" tile find --
-expect "-C --help --version" --
+expect "--help --version -C" -
+expect "--help --version" --
 # File arguments: files where a file goes, folders only where a folder goes.
 expect "$scratch/floor.bmp" anim 5 strip "$scratch/fl"
 expect "$scratch/floor.bmp $scratch/folder" art export 5 "$scratch/f"
