@@ -1,6 +1,6 @@
 # The editors' and the tool's identity and install rules: version texts compiled
-# into each program, the shared application icon, the menu entries, and on Windows
-# the version information resource.
+# into each program, the shared application icon, the menu entries, on Windows the
+# version information resource; the manual pages and the tool's bash completion.
 include(GNUInstallDirs)
 
 set(TESSAROL_DESKTOP_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -41,3 +41,10 @@ foreach(size ${TESSAROL_ICON_SIZES})
   install(FILES ${TESSAROL_DESKTOP_DIR}/icons/tessarol-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tessarol.png)
 endforeach()
+
+# A manual page for each program, and the tool's bash completion.
+install(FILES ${TESSAROL_DESKTOP_DIR}/man/tessarol.1 ${TESSAROL_DESKTOP_DIR}/man/quelmont.1
+              ${TESSAROL_DESKTOP_DIR}/man/tessarol-cli.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TESSAROL_DESKTOP_DIR}/completion/tessarol-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgif-dev
+  libgif-dev libcli11-dev nlohmann-json3-dev
+  mandoc
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils
 )

@@ -18,6 +18,7 @@
 #include "animation/FrameStrip.h"
 #include "artexchange/PictureCommands.h"
 #include "platform/AtomicFile.h"
+#include "datafiles/StaticTiles.h"
 #include "platform/ParseInt.h"
 #include "programs/tessarol-cli/AnimatedGif.h"
 #include "programs/tessarol-cli/CliSession.h"
@@ -25,13 +26,6 @@
 namespace tess::cli {
 
 namespace {
-
-template <typename T>
-std::string JsonArray(const std::vector<T>& values) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + std::to_string(values[i]);
-    return out + "]";
-}
 
 // The data set and its animation section loaded as the editor loads them; false when
 // either failed (a message has said why).
@@ -48,17 +42,14 @@ int PrintRecord(std::int32_t tile) {
     std::vector<int> offsets(r.frameOffsets.begin(), r.frameOffsets.end());
     std::vector<std::int64_t> frames;
     for (int i = 0; i < FramesShown(r); ++i) frames.push_back(static_cast<std::int64_t>(tile) + offsets[static_cast<std::size_t>(i)]);
-    std::printf("%s\n", Json()
-                            .Add("tile", tile)
-                            .Add("block", block)
-                            .Add("slot", static_cast<std::int64_t>(slot))
-                            .Add("from", effective.fromVerdata ? "verdata" : "animdata")
-                            .Add("count", r.frameCount)
-                            .Add("delay", r.frameDelay)
-                            .AddRaw("offsets", JsonArray(offsets))
-                            .AddRaw("frames", JsonArray(frames))
-                            .Str()
-                            .c_str());
+    PrintJson({{"tile", tile},
+               {"block", block},
+               {"slot", slot},
+               {"from", effective.fromVerdata ? "verdata" : "animdata"},
+               {"count", r.frameCount},
+               {"delay", r.frameDelay},
+               {"offsets", offsets},
+               {"frames", frames}});
     return kOk;
 }
 
@@ -73,13 +64,7 @@ int SaveStrip(std::int32_t tile, const std::string& out, int steps) {
     const std::vector<Bitmap> images =
         DrawFrameImages(s.state, anim.editRecord, tile, [&s](std::int32_t t) { return s.Marked(t); });
     if (!SavePictureFile(ComposeStrip(images, anim.stripOffset), out, s.messages)) return kFailed;
-    std::printf("%s\n", Json()
-                            .Add("tile", tile)
-                            .Add("file", out)
-                            .Add("frames", static_cast<std::int64_t>(images.size()))
-                            .Add("first", anim.stripOffset)
-                            .Str()
-                            .c_str());
+    PrintJson({{"tile", tile}, {"file", out}, {"frames", images.size()}, {"first", anim.stripOffset}});
     return kOk;
 }
 
@@ -155,16 +140,13 @@ int ExportAnimation(std::int32_t tile, const std::string& out, ExportForm form, 
     }
     if (!saved) return kFailed;
     static constexpr const char* kForms[] = {"gif", "sheet", "folder"};
-    std::printf("%s\n", Json()
-                            .Add("tile", tile)
-                            .Add("file", out)
-                            .Add("form", kForms[static_cast<int>(form)])
-                            .Add("frames", static_cast<std::int64_t>(frames.size()))
-                            .Add("delay", record.frameDelay)
-                            .Add("width", width)
-                            .Add("height", height)
-                            .Str()
-                            .c_str());
+    PrintJson({{"tile", tile},
+               {"file", out},
+               {"form", kForms[static_cast<int>(form)]},
+               {"frames", frames.size()},
+               {"delay", record.frameDelay},
+               {"width", width},
+               {"height", height}});
     return kOk;
 }
 
@@ -180,37 +162,96 @@ std::optional<ExportForm> ExportFormOf(const std::string& out) {
     return std::nullopt;
 }
 
-int RunExport(std::int32_t tile, Args args) {
-    const bool full = args.size() == 2 && args[1] == "--full";
-    if (args.empty() || (args.size() != 1 && !full)) return UsageError("anim N export takes an output and optionally --full");
-    const std::optional<ExportForm> form = ExportFormOf(args[0]);
-    if (!form) return UsageError("anim N export writes OUT.gif, OUT.png or a folder, not '" + args[0] + "'");
-    return ExportAnimation(tile, args[0], *form, full);
+// What anim and its forms were given; empty texts for what was not.
+struct AnimArgs {
+    std::string tile;
+    std::vector<std::string> assignments;
+    bool fresh = false;
+    std::string out;    // strip and export
+    std::string first;  // strip
+    bool full = false;  // export
+};
+
+// The tile number of anim N, from 0 to 16383; nothing when the command line is wrong
+// or the tile has no record (`code` says which).
+std::optional<std::int32_t> AnimTile(const AnimArgs& a, int& code) {
+    const std::optional<std::int32_t> tile = ParseInteger(a.tile);
+    if (!tile) {
+        code = UsageError("'" + a.tile + "' is not a tile number");
+        return std::nullopt;
+    }
+    if (*tile < 0 || *tile >= kStaticTileCount) {
+        Report("tile " + a.tile + " has no animation record: animated tiles are 0 to " + std::to_string(kStaticTileCount - 1));
+        code = kFailed;
+        return std::nullopt;
+    }
+    return tile;
+}
+
+int RunAnim(const AnimArgs& a) {
+    int code = kOk;
+    const std::optional<std::int32_t> tile = AnimTile(a, code);
+    if (!tile) return code;
+    if (a.fresh || !a.assignments.empty()) return RunAnimSet(*tile, a.fresh, a.assignments);
+    return PrintRecord(*tile);
+}
+
+int RunStrip(const AnimArgs& a) {
+    if (a.fresh || !a.assignments.empty()) return UsageError("--set and --new go with anim N alone");
+    int first = 0;
+    if (!a.first.empty()) {
+        const std::optional<std::int32_t> k = ParseInteger(a.first);
+        if (!k || *k < 0) return UsageError("--first takes a number of frames from 0 on");
+        first = *k;
+    }
+    int code = kOk;
+    const std::optional<std::int32_t> tile = AnimTile(a, code);
+    if (!tile) return code;
+    return SaveStrip(*tile, a.out, first);
+}
+
+int RunExport(const AnimArgs& a) {
+    if (a.fresh || !a.assignments.empty()) return UsageError("--set and --new go with anim N alone");
+    const std::optional<ExportForm> form = ExportFormOf(a.out);
+    if (!form) return UsageError("anim N export writes OUT.gif, OUT.png or a folder, not '" + a.out + "'");
+    int code = kOk;
+    const std::optional<std::int32_t> tile = AnimTile(a, code);
+    if (!tile) return code;
+    return ExportAnimation(*tile, a.out, *form, a.full);
 }
 
 }  // namespace
 
-int RunAnim(Args args) {
-    if (args.empty()) return UsageError("anim takes a tile number");
-    const std::optional<std::int32_t> tile = ParseInteger(args[0]);
-    if (!tile) return UsageError("'" + args[0] + "' is not a tile number");
-    if (*tile < 0 || *tile >= kStaticTileCount) {
-        Report("tile " + args[0] + " has no animation record: animated tiles are 0 to " + std::to_string(kStaticTileCount - 1));
-        return kFailed;
-    }
-    if (args.size() == 1) return PrintRecord(*tile);
-    if (args[1] == "--set" || args[1] == "--new") return RunAnimSet(*tile, args.subspan(1));
-    if (args[1] == "export") return RunExport(*tile, args.subspan(2));
-    if (args[1] != "strip") return UsageError("unknown anim form '" + args[1] + "'");
-    if (args.size() != 3 && !(args.size() == 5 && args[3] == "--first"))
-        return UsageError("anim N strip takes an output file and optionally --first K");
-    int first = 0;
-    if (args.size() == 5) {
-        const std::optional<std::int32_t> k = ParseInteger(args[4]);
-        if (!k || *k < 0) return UsageError("--first takes a number of frames from 0 on");
-        first = *k;
-    }
-    return SaveStrip(*tile, args[2], first);
+void AddAnim(CommandLine& cli) {
+    const auto a = std::make_shared<AnimArgs>();
+    CLI::App* anim = cli.Add(cli.tool, "anim", "show, edit, draw and export a tile's animation",
+                             {"anim N", "anim N --set FIELD=VALUE ... [--new]", "anim N strip OUT [--first K]",
+                              "anim N export OUT [--full]"},
+                             "anim N prints tile N's animation record as the editor loads it (JSON).\n"
+                             "--set edits it (count, delay, offset.K for K 0 to 63), from a new record with\n"
+                             "--new, and patches it into VERDATA.MUL as sAnim does. strip saves the editor's\n"
+                             "frame strip; export saves the animation as people share it.");
+    anim->add_option("N", a->tile, "the tile number, 0 to 16383")->required()->type_name("");
+    anim->add_option("--set", a->assignments, "count, delay or offset.K (K 0 to 63)")->type_name("FIELD=VALUE ...");
+    anim->add_flag("--new", a->fresh, "start from a new record, as nAnim does");
+    cli.Runs(anim, [a] { return RunAnim(*a); });
+
+    CLI::App* strip = cli.Add(*anim, "strip", "save the editor's frame strip", {"anim N strip OUT [--first K]"},
+                              "Saves the editor's 600 x 150 frame strip of tile N's animation (PNG for OUT\n"
+                              "ending in .png, else BMP), scrolled K frames to the right.");
+    strip->add_option("OUT", a->out, "the picture file")->required()->type_name("");
+    strip->add_option("--first", a->first, "frames to scroll right, from 0 on")->type_name("K");
+    cli.AddForm(strip);
+    cli.Runs(strip, [a] { return RunStrip(*a); });
+
+    CLI::App* exporter = cli.Add(*anim, "export", "save the animation as a GIF, a sprite sheet or frames",
+                                 {"anim N export OUT [--full]"},
+                                 "Saves tile N's animation: OUT.gif an animated GIF, OUT.png the frames side\n"
+                                 "by side, else (a name without extension, or a folder) frame-NN.png files.");
+    exporter->add_option("OUT", a->out, "OUT.gif, OUT.png or a folder")->required()->type_name("");
+    exporter->add_flag("--full", a->full, "the whole pictures, not the strip's 60 x 100");
+    cli.AddForm(exporter);
+    cli.Runs(exporter, [a] { return RunExport(*a); });
 }
 
 }  // namespace tess::cli

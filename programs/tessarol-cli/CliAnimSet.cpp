@@ -23,12 +23,6 @@ namespace {
 
 constexpr const char* kOffsetPrefix = "offset.";
 
-std::string OffsetsJson(const AnimRecord& r) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < r.frameOffsets.size(); ++i) out += (i ? "," : "") + std::to_string(r.frameOffsets[i]);
-    return out + "]";
-}
-
 // The frame of an "offset.K" field: K from 0 to 63 in plain decimal.
 std::optional<std::size_t> OffsetFrame(const std::string& field) {
     if (!field.starts_with(kOffsetPrefix)) return std::nullopt;
@@ -66,21 +60,7 @@ int ApplyField(AnimRecord& r, std::int32_t tile, const std::string& assignment) 
 
 }  // namespace
 
-int RunAnimSet(std::int32_t tile, Args args) {
-    bool fresh = false, setting = false;
-    std::vector<std::string> assignments;
-    for (const std::string& a : args) {
-        if (a == "--new")
-            fresh = true;
-        else if (a == "--set")
-            setting = true;
-        else if (setting)
-            assignments.push_back(a);
-        else
-            return UsageError("anim N takes --set FIELD=VALUE ... and --new, not '" + a + "'");
-    }
-    if (setting && assignments.empty()) return UsageError("--set takes FIELD=VALUE ...");
-
+int RunAnimSet(std::int32_t tile, bool fresh, const std::vector<std::string>& assignments) {
     // Read, edited and written under one lock, taken before the data set is opened.
     WriterLock lock;
     if (!LockDataSetForChange("VERDATA.MUL", lock)) return kFailed;
@@ -103,14 +83,11 @@ int RunAnimSet(std::int32_t tile, Args args) {
     const AnimPatchOutcome outcome = PatchAnim(s.state, anim, SystemFileOps(), s.Mark());
     if (outcome.result == AnimPatchResult::Failed) return kFailed;
     const AnimRecord& r = anim.editRecord;
-    std::printf("%s\n", Json()
-                            .Add("tile", tile)
-                            .Add("way", outcome.way == AnimPatchWay::InPlace ? "in place" : "rebuild")
-                            .Add("count", r.frameCount)
-                            .Add("delay", r.frameDelay)
-                            .AddRaw("offsets", OffsetsJson(r))
-                            .Str()
-                            .c_str());
+    PrintJson({{"tile", tile},
+               {"way", outcome.way == AnimPatchWay::InPlace ? "in place" : "rebuild"},
+               {"count", r.frameCount},
+               {"delay", r.frameDelay},
+               {"offsets", r.frameOffsets}});
     return outcome.result == AnimPatchResult::LeftInTmp ? kLeftInTmp : kOk;
 }
 

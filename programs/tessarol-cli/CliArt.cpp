@@ -19,6 +19,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "artexchange/ArtEncoder.h"
 #include "artexchange/PictureCommands.h"
 #include "datafiles/ArtDecoder.h"
@@ -41,6 +46,9 @@ namespace tess::cli {
 
 namespace {
 
+// The output that stands for standard output.
+constexpr const char* kStandardOutput = "-";
+
 // A tile number of the tile list, 0 to 16384.
 std::optional<std::int32_t> ParseRow(const std::string& text) {
     const auto n = ParseInteger(text);
@@ -48,37 +56,6 @@ std::optional<std::int32_t> ParseRow(const std::string& text) {
     return n;
 }
 
-// Options of the form --name VALUE among positional arguments.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-    std::string error;
-};
-
-Parsed ParseArgs(Args args, std::initializer_list<const char*> known) {
-    Parsed p;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 2 && a.starts_with("--")) {
-            const std::string name = a.substr(2);
-            if (std::find_if(known.begin(), known.end(), [&](const char* k) { return name == k; }) == known.end()) {
-                p.error = "unknown option " + a;
-            } else if (i + 1 == args.size()) {
-                p.error = a + " needs a value";
-            } else {
-                p.options[name] = args[++i];
-            }
-        } else {
-            p.positional.push_back(a);
-        }
-    }
-    return p;
-}
-
-}  // namespace
-
-
-namespace {
 
 enum class Source { Art, Verdata, Auto };
 enum class Format { Bmp, Png };
@@ -164,20 +141,33 @@ struct ExportOptions {
     std::optional<Format> format;
 };
 
-std::optional<ExportOptions> ReadExportOptions(const Parsed& p, std::string& error) {
+// The option texts as given; empty for an option not given.
+struct ExportArgs {
+    std::string tile, out, from, format, jobs;
+};
+
+std::optional<ExportOptions> ReadExportOptions(const ExportArgs& a, std::string& error) {
     ExportOptions o;
-    if (const auto f = p.options.find("from"); f != p.options.end()) {
+    if (!a.from.empty()) {
         static const std::map<std::string, Source> kSources{
             {"art", Source::Art}, {"verdata", Source::Verdata}, {"auto", Source::Auto}};
-        const auto it = kSources.find(f->second);
+        const auto it = kSources.find(a.from);
         if (it == kSources.end()) return error = "--from takes art, verdata or auto", std::nullopt;
         o.from = it->second;
     }
-    if (const auto f = p.options.find("format"); f != p.options.end()) {
-        if (f->second != "bmp" && f->second != "png") return error = "--format takes bmp or png", std::nullopt;
-        o.format = f->second == "png" ? Format::Png : Format::Bmp;
+    if (!a.format.empty()) {
+        if (a.format != "bmp" && a.format != "png") return error = "--format takes bmp or png", std::nullopt;
+        o.format = a.format == "png" ? Format::Png : Format::Bmp;
     }
     return o;
+}
+
+// The picture file's bytes on standard output, as they are: nothing else goes there.
+bool WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
 }
 
 int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
@@ -192,17 +182,23 @@ int ExportOne(std::int32_t n, const std::string& out, const ExportOptions& o) {
     case Shown::Message: return kFailed;  // the message has said why
     }
     const Format format = o.format.value_or(ExtensionOf(out) == ".png" ? Format::Png : Format::Bmp);
+    if (out == kStandardOutput) {
+        const std::optional<std::vector<std::uint8_t>> bytes = PictureFileBytes(s.state.Picture, format);
+        if (!bytes) {
+            Report("cannot encode the picture as PNG; nothing was written");
+            return kFailed;
+        }
+        if (!WriteToStandardOutput(*bytes)) {
+            Report("cannot write the picture to standard output");
+            return kFailed;
+        }
+        return kOk;
+    }
     const WriteFn whole = [](const std::string& path, std::span<const std::uint8_t> bytes) {
         return WriteWholeFile(path, bytes);
     };
     if (!SavePicture(s.state.Picture, out, format, s.messages, whole)) return kFailed;
-    std::printf("%s\n", Json()
-                            .Add("tile", n)
-                            .Add("file", out)
-                            .Add("width", s.state.Picture.Width())
-                            .Add("height", s.state.Picture.Height())
-                            .Str()
-                            .c_str());
+    PrintJson({{"tile", n}, {"file", out}, {"width", s.state.Picture.Width()}, {"height", s.state.Picture.Height()}});
     return kOk;
 }
 
@@ -368,29 +364,29 @@ int ExportAll(const std::string& dir, const ExportOptions& o, int jobs) {
     }
     exportFolder.Keep();
     std::fprintf(stderr, "%d written, %d without a picture\n", work.Written(), work.Without());
-    std::printf("%s\n", Json().Add("written", work.Written()).Add("withoutPicture", work.Without()).Str().c_str());
+    PrintJson({{"written", work.Written()}, {"withoutPicture", work.Without()}});
     return kOk;
 }
 
-int RunExport(Args args) {
-    const Parsed p = ParseArgs(args, {"from", "format", "jobs"});
-    if (!p.error.empty()) return UsageError(p.error);
-    if (p.positional.size() != 2) return UsageError("art export takes N (or all) and an output");
+int RunExport(const ExportArgs& a) {
     std::string error;
-    const auto options = ReadExportOptions(p, error);
+    const auto options = ReadExportOptions(a, error);
     if (!options) return UsageError(error);
-    const bool all = p.positional[0] == "all";
+    const bool all = a.tile == "all";
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (const auto j = p.options.find("jobs"); j != p.options.end()) {
-        const auto n = ParseInteger(j->second);
+    if (!a.jobs.empty()) {
+        const auto n = ParseInteger(a.jobs);
         if (!all) return UsageError("--jobs is for art export all");
         if (!n || *n < 1 || *n > kMaxExportJobs) return UsageError("--jobs takes a number of cores from 1 to " + std::to_string(kMaxExportJobs));
         jobs = *n;
     }
-    if (all) return ExportAll(p.positional[1], *options, jobs);
-    const auto n = ParseRow(p.positional[0]);
-    if (!n) return UsageError("'" + p.positional[0] + "' is not a tile number from 0 to 16384");
-    return ExportOne(*n, p.positional[1], *options);
+    if (all) {
+        if (a.out == kStandardOutput) return UsageError("art export all writes into a folder, not to standard output");
+        return ExportAll(a.out, *options, jobs);
+    }
+    const auto n = ParseRow(a.tile);
+    if (!n) return UsageError("'" + a.tile + "' is not a tile number from 0 to 16384");
+    return ExportOne(*n, a.out, *options);
 }
 
 // Loads a bitmap file into the picture as "open .BMP" does; a picture of the
@@ -404,19 +400,15 @@ bool LoadBitmapToEncode(Session& s, const std::string& path) {
     return true;
 }
 
-int RunEncode(Args args) {
-    if (args.size() != 2) return UsageError("art encode takes a bitmap file and a DAT file");
+int RunEncode(const std::string& in, const std::string& out) {
     Session s;
-    if (!LoadBitmapToEncode(s, args[0]) || !EncodeStaticArtToFile(s.state, SystemFileOps(), args[1])) return kFailed;
+    if (!LoadBitmapToEncode(s, in) || !EncodeStaticArtToFile(s.state, SystemFileOps(), out)) return kFailed;
     std::error_code ec;
-    const auto bytes = std::filesystem::file_size(args[1], ec);
-    std::printf("%s\n", Json()
-                            .Add("file", args[1])
-                            .Add("width", s.state.Picture.Width())
-                            .Add("height", s.state.Picture.Height())
-                            .Add("bytes", ec ? -1 : static_cast<std::int64_t>(bytes))
-                            .Str()
-                            .c_str());
+    const auto bytes = std::filesystem::file_size(out, ec);
+    PrintJson({{"file", out},
+               {"width", s.state.Picture.Width()},
+               {"height", s.state.Picture.Height()},
+               {"bytes", ec ? -1 : static_cast<std::int64_t>(bytes)}});
     return kOk;
 }
 
@@ -440,11 +432,9 @@ bool IsArtRecordFile(const std::string& path) {
     return ok;
 }
 
-int RunPatch(Args args) {
-    if (args.size() != 2) return UsageError("art patch takes a tile number and a bitmap or DAT file");
-    const auto n = ParseRow(args[0]);
-    if (!n) return UsageError("'" + args[0] + "' is not a tile number from 0 to 16384");
-    const std::string& source = args[1];
+int RunPatch(const std::string& tile, const std::string& source) {
+    const auto n = ParseRow(tile);
+    if (!n) return UsageError("'" + tile + "' is not a tile number from 0 to 16384");
     Session s;
     if (!s.Load() || s.loadResult != LoadResult::Complete) return kFailed;
     RebuildOutcome outcome = RebuildOutcome::Failed;
@@ -457,24 +447,52 @@ int RunPatch(Args args) {
         outcome = PatchPictureToVerdata(s.state, *n, SystemFileOps(), s.Mark());
     }
     if (outcome == RebuildOutcome::Failed) return kFailed;
-    std::printf("%s\n", Json()
-                            .Add("tile", *n)
-                            .Add("blockId", kStaticBlockBase + *n)
-                            .Add("verdata", outcome == RebuildOutcome::Replaced ? "replaced" : "left in verdata.tmp")
-                            .Str()
-                            .c_str());
+    PrintJson({{"tile", *n},
+               {"blockId", kStaticBlockBase + *n},
+               {"verdata", outcome == RebuildOutcome::Replaced ? "replaced" : "left in verdata.tmp"}});
     return outcome == RebuildOutcome::Replaced ? kOk : kLeftInTmp;
 }
 
 }  // namespace
 
-int RunArt(Args args) {
-    if (args.empty()) return UsageError("art needs export, encode or patch");
-    const std::string& what = args[0];
-    if (what == "export") return RunExport(args.subspan(1));
-    if (what == "encode") return RunEncode(args.subspan(1));
-    if (what == "patch") return RunPatch(args.subspan(1));
-    return UsageError("unknown art command '" + what + "'");
+void AddArt(CommandLine& cli) {
+    CLI::App* art = cli.Add(cli.tool, "art", "export, encode and patch tile pictures",
+                            {"art export N OUT [--from art|verdata|auto] [--format bmp|png]",
+                             "art export all DIR [--from ...] [--format ...] [--jobs N]", "art encode IN OUT.dat", "art patch N IN"},
+                            "Tile pictures as the editor shows them, to and from bitmap and DAT files.");
+    art->require_subcommand(1);
+
+    const auto e = std::make_shared<ExportArgs>();
+    CLI::App* exporter = cli.Add(*art, "export", "save a tile's picture, or every tile's",
+                                 {"art export N OUT [--from art|verdata|auto] [--format bmp|png]",
+                                  "art export all DIR [--from art|verdata|auto] [--format bmp|png] [--jobs N]"},
+                                 "Saves tile N's picture as the editor shows it after selecting N: to OUT, or\n"
+                                 "with OUT - to standard output (nothing else goes there). With all, saves\n"
+                                 "every tile's picture as DIR/NNNNN.bmp (.png) on N cores and counts the tiles\n"
+                                 "without a picture. One JSON line tells what was written.");
+    exporter->add_option("N", e->tile, "a tile number from 0 to 16384, or all")->required()->type_name("");
+    exporter->add_option("OUT", e->out, "the file (- for standard output); for all, a folder")->required()->type_name("");
+    exporter->add_option("--from", e->from, "ART.MUL's picture, the patched one, or the editor's pick")
+        ->type_name("art|verdata|auto");
+    exporter->add_option("--format", e->format, "default: PNG for OUT ending in .png, else BMP")->type_name("bmp|png");
+    exporter->add_option("--jobs", e->jobs, "for all: cores to run on, 1 to 256 (default: all)")->type_name("N");
+    cli.Runs(exporter, [e] { return RunExport(*e); });
+
+    const auto files = std::make_shared<std::pair<std::string, std::string>>();
+    CLI::App* encode = cli.Add(*art, "encode", "encode a bitmap file into a DAT file", {"art encode IN OUT.dat"},
+                               "Loads the bitmap file IN as \"open .BMP\" does and encodes it into the DAT\n"
+                               "file OUT.dat.");
+    encode->add_option("IN", files->first, "the bitmap file")->required()->type_name("");
+    encode->add_option("OUT.dat", files->second, "the DAT file to write")->required()->type_name("");
+    cli.Runs(encode, [files] { return RunEncode(files->first, files->second); });
+
+    const auto patch = std::make_shared<std::pair<std::string, std::string>>();
+    CLI::App* patcher = cli.Add(*art, "patch", "patch a picture into VERDATA.MUL", {"art patch N IN"},
+                                "Patches the bitmap file (through the staging file) or DAT file IN into\n"
+                                "VERDATA.MUL as the art of tile N (0 to 16384).");
+    patcher->add_option("N", patch->first, "the tile number")->required()->type_name("");
+    patcher->add_option("IN", patch->second, "a bitmap file, or a DAT file (.dat) patched as it is")->required()->type_name("");
+    cli.Runs(patcher, [patch] { return RunPatch(patch->first, patch->second); });
 }
 
 std::optional<std::vector<std::uint8_t>> PngFileBytes(const Bitmap& picture) { return PictureFileBytes(picture, Format::Png); }

@@ -28,39 +28,32 @@ std::optional<int> CountAnimatedTiles(Session& s) {
     return static_cast<int>(std::set<std::int64_t>(listed.begin(), listed.end()).size());
 }
 
-}  // namespace
-
-int RunInfo(Args args) {
-    if (!args.empty()) return UsageError("info takes no arguments");
+int RunInfo() {
     Session s;
     if (!s.Load()) return kFailed;
-    Json out;
-    out.Add("tiles", s.records);
+    JsonLine out;
+    out["tiles"] = s.records;
     const auto index = ReadVerdataEntries(s.state.Files.Verdata.get());
     if (index) {
         std::map<std::uint32_t, int> byFileId;
         for (const VerdataEntry& e : index->entries) ++byFileId[e.fileId];
-        Json ids;
-        for (const auto& [id, n] : byFileId) ids.Add(std::to_string(id), n);
-        Json verdata;
-        verdata.Add("entries", static_cast<std::int64_t>(index->entries.size()));
-        if (!index->complete) verdata.Add("declared", index->count);
-        out.AddRaw("verdata", verdata.AddRaw("byFileId", ids.Str()).Str());
+        JsonLine ids = JsonLine::object();
+        for (const auto& [id, n] : byFileId) ids[std::to_string(id)] = n;
+        JsonLine verdata;
+        verdata["entries"] = index->entries.size();
+        if (!index->complete) verdata["declared"] = index->count;
+        verdata["byFileId"] = ids;
+        out["verdata"] = verdata;
     } else {
-        out.AddNull("verdata");
+        out["verdata"] = nullptr;
     }
-    std::string rows;
-    for (std::int32_t row = 0; row < kTileRowCount; ++row) {
-        if (!s.Marked(row)) continue;
-        if (!rows.empty()) rows += ',';
-        rows += std::to_string(row);
-    }
-    out.AddRaw("patchedTiles", "[" + rows + "]");
-    if (const auto animated = CountAnimatedTiles(s))
-        out.Add("animatedTiles", *animated);
-    else
-        out.AddNull("animatedTiles");
-    std::printf("%s\n", out.Str().c_str());
+    JsonLine rows = JsonLine::array();
+    for (std::int32_t row = 0; row < kTileRowCount; ++row)
+        if (s.Marked(row)) rows.push_back(row);
+    out["patchedTiles"] = rows;
+    const auto animated = CountAnimatedTiles(s);
+    out["animatedTiles"] = animated ? JsonLine(*animated) : JsonLine(nullptr);
+    PrintJson(out);
     // An index that runs past the end of the file: what was read is shown, and the file called damaged.
     if (index && !index->complete) {
         Report("VERDATA.MUL is damaged: its index declares " + std::to_string(index->count) + " entries but the file ends after " +
@@ -68,6 +61,15 @@ int RunInfo(Args args) {
         return kFailed;
     }
     return kOk;
+}
+
+}  // namespace
+
+void AddInfo(CommandLine& cli) {
+    CLI::App* info = cli.Add(cli.tool, "info", "summary of the data set (JSON)", {"info"},
+                             "Prints one JSON line: the number of tile records, VERDATA.MUL's entries by\n"
+                             "file id, the patched tiles and the number of animated tiles.");
+    cli.Runs(info, RunInfo);
 }
 
 }  // namespace tess::cli

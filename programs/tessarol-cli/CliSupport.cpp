@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/CodePage1252.h"
-
 #ifdef _WIN32
 #include <io.h>
 #define TESS_ISATTY _isatty
@@ -22,60 +20,9 @@ void CliMessages::Emit(const std::string& line) {
     if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void Json::Key(std::string_view key) {
-    if (!body_.empty()) body_ += ',';
-    body_ += Quote(key);
-    body_ += ':';
-}
-
-Json& Json::Add(std::string_view key, std::int64_t value) {
-    Key(key);
-    body_ += std::to_string(value);
-    return *this;
-}
-
-Json& Json::Add(std::string_view key, std::string_view value) {
-    Key(key);
-    body_ += Quote(value);
-    return *this;
-}
-
-Json& Json::AddNull(std::string_view key) { return AddRaw(key, "null"); }
-
-Json& Json::AddRaw(std::string_view key, std::string_view json) {
-    Key(key);
-    body_ += json;
-    return *this;
-}
-
-std::string Json::Quote(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c >= 0x80) {
-            // Well-formed UTF-8 goes out as it is; a byte that is not part of any becomes U+FFFD.
-            const std::size_t start = at;
-            if (NextUtf8Character(text, at)) {
-                out.append(text.substr(start, at - start));
-            } else {
-                out += "\\ufffd";
-                ++at;
-            }
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-        ++at;
-    }
-    return out + "\"";
+void PrintJson(const JsonLine& line) {
+    const std::string text = line.dump(-1, ' ', false, JsonLine::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
 }
 
 std::string ExtensionOf(const std::string& path) {

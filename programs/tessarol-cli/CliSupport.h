@@ -1,11 +1,10 @@
 #pragma once
 // What the command-line tool's commands share: the message seam on standard
-// error, a small JSON writer, a progress line, and the exit codes.
+// error, JSON lines on standard output, a progress line, and the exit codes.
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/Messages.h"
 
@@ -32,24 +31,10 @@ private:
     void Emit(const std::string& line);
 };
 
-// A one-line JSON object whose keys come out in the order they are added.
-class Json {
-public:
-    Json& Add(std::string_view key, std::int64_t value);
-    Json& Add(std::string_view key, std::string_view value);
-    Json& Add(std::string_view key, const char* value) { return Add(key, std::string_view(value)); }
-    Json& AddNull(std::string_view key);
-    Json& AddRaw(std::string_view key, std::string_view json);  // a nested value already in JSON
-    std::string Str() const { return "{" + body_ + "}"; }
-
-    // A string literal of UTF-8 text, which stays UTF-8; control characters are escaped,
-    // and a byte that is not part of a well-formed UTF-8 character becomes U+FFFD.
-    static std::string Quote(std::string_view text);
-
-private:
-    void Key(std::string_view key);
-    std::string body_;
-};
+// One line of JSON on standard output: the keys in the order they were added, text
+// kept as UTF-8, a byte that is not part of a well-formed UTF-8 character as U+FFFD.
+using JsonLine = nlohmann::ordered_json;
+void PrintJson(const JsonLine& line);
 
 // The extension of a path in lower case, with its dot (".png"); empty when it has none.
 std::string ExtensionOf(const std::string& path);

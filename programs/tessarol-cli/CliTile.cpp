@@ -24,18 +24,9 @@ namespace tess::cli {
 
 namespace {
 
-std::string TileJson(std::int32_t n, const TileRecord& r) {
-    return Json()
-        .Add("tile", n)
-        .Add("name", r.NameText())
-        .Add("flags", r.flags)
-        .Add("weight", r.weight)
-        .Add("layer", r.layer)
-        .Add("class", r.tileClass)
-        .Add("gump", r.gump)
-        .Add("hue", r.hue)
-        .Add("height", r.height)
-        .Str();
+JsonLine TileJson(std::int32_t n, const TileRecord& r) {
+    return {{"tile", n},           {"name", r.NameText()}, {"flags", r.flags}, {"weight", r.weight}, {"layer", r.layer},
+            {"class", r.tileClass}, {"gump", r.gump},       {"hue", r.hue},     {"height", r.height}};
 }
 
 // flags come out as the unsigned 32-bit value they are, and that text must read back:
@@ -142,32 +133,30 @@ struct FindCriteria {
     bool none = false;  // a name that no record can hold was asked for
 };
 
-int RunFind(Args args) {
+struct FindOptions {
+    std::optional<std::string> name;
+    std::vector<std::string> flags;
+    bool patched = false;
+    bool animated = false;
+};
+
+int RunFind(const FindOptions& o) {
     FindCriteria want;
-    bool any = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--patched" || a == "--animated") {
-            (a == "--patched" ? want.patched : want.animated) = true;
-        } else if (a == "--name" || a == "--flag") {
-            if (i + 1 == args.size()) return UsageError(a + " needs a value");
-            const std::string& value = args[++i];
-            if (a == "--flag") {
-                const std::uint32_t bits = FlagBitsNamed(value);
-                if (bits == 0) return UsageError("unknown flag '" + value + "'; the flags are: " + FlagNameList());
-                want.flags.push_back(bits);
-            } else {
-                // A text that the code page cannot hold is in no name.
-                const std::optional<std::string> bytes = Utf8ToCodePage1252(value);
-                want.name = bytes ? LowerCodePage1252(*bytes) : std::optional<std::string>();
-                want.none = !bytes;
-            }
-        } else {
-            return UsageError("tile find takes --name TEXT, --flag NAME, --patched and --animated, not '" + a + "'");
-        }
-        any = true;
+    want.patched = o.patched;
+    want.animated = o.animated;
+    for (const std::string& flag : o.flags) {
+        const std::uint32_t bits = FlagBitsNamed(flag);
+        if (bits == 0) return UsageError("unknown flag '" + flag + "'; the flags are: " + FlagNameList());
+        want.flags.push_back(bits);
     }
-    if (!any) return UsageError("tile find needs --name, --flag, --patched or --animated");
+    if (o.name) {
+        // A text that the code page cannot hold is in no name.
+        const std::optional<std::string> bytes = Utf8ToCodePage1252(*o.name);
+        want.name = bytes ? LowerCodePage1252(*bytes) : std::optional<std::string>();
+        want.none = !bytes;
+    }
+    if (!o.name && o.flags.empty() && !o.patched && !o.animated)
+        return UsageError("tile find needs --name, --flag, --patched or --animated");
 
     Session s;
     if (!s.Load()) return kFailed;
@@ -180,20 +169,17 @@ int RunFind(Args args) {
         for (const std::uint32_t bits : want.flags)
             if ((r.flags & bits) == 0) return;
         if (want.name && LowerCodePage1252(r.Name()).find(*want.name) == std::string::npos) return;
-        std::printf("%s\n", Json().Add("tile", n).Add("name", r.NameText()).Add("flags", r.flags).Str().c_str());
+        PrintJson({{"tile", n}, {"name", r.NameText()}, {"flags", r.flags}});
     });
     return kOk;
 }
 
-}  // namespace
 
-int RunTile(Args args) {
-    if (args.empty()) return UsageError("tile needs a tile number");
-    if (args[0] == "find") return RunFind(args.subspan(1));
-    const auto n = ParseInteger(args[0]);
-    if (!n) return UsageError("'" + args[0] + "' is not a tile number");
-    const bool set = args.size() > 1;
-    if (set && (args[1] != "--set" || args.size() < 3)) return UsageError("tile N takes --set FIELD=VALUE ...");
+int RunTile(const std::string& number, const std::vector<std::string>& assignments) {
+    if (number.empty()) return UsageError("tile needs a tile number");
+    const auto n = ParseInteger(number);
+    if (!n) return UsageError("'" + number + "' is not a tile number");
+    const bool set = !assignments.empty();
 
     // A change reads the record and writes it back under one lock, taken before the
     // data set is opened and given up after the session has closed its files.
@@ -204,18 +190,51 @@ int RunTile(Args args) {
     Session s;
     if (!s.Load()) return kFailed;
     if (*n < 0 || *n >= s.records || !ReadCurrentTile(s.state, *n)) {
-        Report("tile " + args[0] + " has no record in TILEDATA.MUL");
+        Report("tile " + number + " has no record in TILEDATA.MUL");
         return kFailed;
     }
     if (set) {
         TileRecord record = s.state.CurrentTile;
-        for (const std::string& assignment : args.subspan(2)) {
+        for (const std::string& assignment : assignments) {
             if (const int code = ApplyField(record, assignment); code != kOk) return code;
         }
         if (WriteTileRecord(s.state, *n, record) != TileWriteResult::Written || !ReadCurrentTile(s.state, *n)) return kFailed;
     }
-    std::printf("%s\n", TileJson(*n, s.state.CurrentTile).c_str());
+    PrintJson(TileJson(*n, s.state.CurrentTile));
     return kOk;
+}
+
+}  // namespace
+
+void AddTile(CommandLine& cli) {
+    struct Options {
+        std::string number;
+        std::vector<std::string> assignments;
+        FindOptions find;
+    };
+    const auto o = std::make_shared<Options>();
+    CLI::App* tile = cli.Add(cli.tool, "tile", "show, change or find tile records of TILEDATA.MUL (JSON)",
+                             {"tile N", "tile N --set FIELD=VALUE ...", "tile find [--name TEXT] [--flag NAME ...] [--patched] [--animated]"},
+                             "Prints record N of TILEDATA.MUL as one JSON line; with --set, changes it in\n"
+                             "place first. Numbers are read as the property editor reads them.");
+    tile->add_option("N", o->number, "the tile number, 0 to 16383")->type_name("");
+    tile->add_option("--set", o->assignments, "name, flags, weight, layer, gump or height")->type_name("FIELD=VALUE ...");
+    cli.Runs(tile, [o] { return RunTile(o->number, o->assignments); });
+
+    CLI::App* find = cli.Add(*tile, "find", "the tiles that meet every criterion given (JSON lines)",
+                             {"tile find [--name TEXT] [--flag NAME ...] [--patched] [--animated]"},
+                             "Prints one JSON line (tile, name, flags) for each tile that meets every\n"
+                             "criterion given; at least one is needed.");
+    find->add_option("--name", o->find.name, "the name holds TEXT, in any case")->type_name("TEXT");
+    find->add_option("--flag", o->find.flags, "the flag NAME is set (a property editor caption)")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    find->add_flag("--patched", o->find.patched, "marked as patched in VERDATA.MUL");
+    find->add_flag("--animated", o->find.animated, "listed as animated by animdata.mul");
+    cli.Runs(find, [o] {
+        if (!o->number.empty() || !o->assignments.empty()) return UsageError("tile find takes no tile number and no --set");
+        return RunFind(o->find);
+    });
 }
 
 }  // namespace tess::cli

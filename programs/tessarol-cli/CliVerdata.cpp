@@ -26,8 +26,6 @@ namespace tess::cli {
 
 namespace {
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
-
 // A loaded data set whose VERDATA.MUL is open; false when it is not (a message said why).
 bool LoadWithVerdata(Session& s) {
     if (!s.Load()) return false;
@@ -38,11 +36,12 @@ bool LoadWithVerdata(Session& s) {
     return true;
 }
 
-Json EntryJson(std::size_t index, const VerdataEntry& e) {
-    Json j;
-    j.Add("index", static_cast<std::int64_t>(index)).Add("fileId", e.fileId).Add("blockId", e.blockId);
-    if (const auto row = RowOfEntry(e)) j.Add("tile", *row);
-    j.Add("offset", e.offset).Add("length", e.length).Add("extra", e.extra);
+JsonLine EntryJson(std::size_t index, const VerdataEntry& e) {
+    JsonLine j{{"index", index}, {"fileId", e.fileId}, {"blockId", e.blockId}};
+    if (const auto row = RowOfEntry(e)) j["tile"] = *row;
+    j["offset"] = e.offset;
+    j["length"] = e.length;
+    j["extra"] = e.extra;
     return j;
 }
 
@@ -56,39 +55,51 @@ int List() {
     }
     for (std::size_t i = 0; i < rows->size(); ++i) {
         const VerdataListRow& r = (*rows)[i];
-        Json j = EntryJson(i, r.entry);
-        j.AddRaw("live", Bool(r.live));
-        if (r.picture) j.Add("width", r.picture->width).Add("height", r.picture->height);
-        std::printf("%s\n", j.Str().c_str());
+        JsonLine j = EntryJson(i, r.entry);
+        j["live"] = r.live;
+        if (r.picture) {
+            j["width"] = r.picture->width;
+            j["height"] = r.picture->height;
+        }
+        PrintJson(j);
     }
     return kOk;
 }
 
-Json ProblemJson(const VerdataProblem& p, const VerdataCheck& check) {
-    Json j;
-    j.Add("problem", ProblemName(p.kind)).Add("index", static_cast<std::int64_t>(p.index));
+JsonLine ProblemJson(const VerdataProblem& p, const VerdataCheck& check) {
+    JsonLine j{{"problem", ProblemName(p.kind)}, {"index", p.index}};
     switch (p.kind) {
         case VerdataProblemKind::NegativeCount:
-            j.Add("count", p.count).Add("fileSize", check.fileSize);
+            j["count"] = p.count;
+            j["fileSize"] = check.fileSize;
             break;
         case VerdataProblemKind::CountBeyondFile:
-            j.Add("count", p.count).Add("entriesInFile", static_cast<std::int64_t>(check.entries)).Add("fileSize", check.fileSize);
+            j["count"] = p.count;
+            j["entriesInFile"] = check.entries;
+            j["fileSize"] = check.fileSize;
             break;
         case VerdataProblemKind::DataOutsideFile:
         case VerdataProblemKind::DataInIndex:
-            j.Add("offset", p.entry.offset).Add("length", p.entry.length);
-            j.Add("dataStart", check.dataStart).Add("fileSize", check.fileSize);
+            j["offset"] = p.entry.offset;
+            j["length"] = p.entry.length;
+            j["dataStart"] = check.dataStart;
+            j["fileSize"] = check.fileSize;
             break;
         case VerdataProblemKind::OverlappingData:
-            j.Add("offset", p.entry.offset).Add("length", p.entry.length).Add("with", static_cast<std::int64_t>(p.other));
-            j.Add("withOffset", p.otherEntry.offset).Add("withLength", p.otherEntry.length);
+            j["offset"] = p.entry.offset;
+            j["length"] = p.entry.length;
+            j["with"] = p.other;
+            j["withOffset"] = p.otherEntry.offset;
+            j["withLength"] = p.otherEntry.length;
             break;
         case VerdataProblemKind::ArtDoesNotDecode:
-            if (const auto row = RowOfEntry(p.entry)) j.Add("tile", *row);
-            j.Add("blockId", p.entry.blockId).Add("reason", p.reason);
+            if (const auto row = RowOfEntry(p.entry)) j["tile"] = *row;
+            j["blockId"] = p.entry.blockId;
+            j["reason"] = p.reason;
             break;
         case VerdataProblemKind::AnimationLength:
-            j.Add("blockId", p.entry.blockId).Add("length", p.entry.length);
+            j["blockId"] = p.entry.blockId;
+            j["length"] = p.entry.length;
             break;
     }
     return j;
@@ -107,7 +118,7 @@ int Check() {
         Report("VERDATA.MUL cannot be read: it has not even an entry count");
         return kFailed;
     }
-    for (const VerdataProblem& p : check->problems) std::printf("%s\n", ProblemJson(p, *check).Str().c_str());
+    for (const VerdataProblem& p : check->problems) PrintJson(ProblemJson(p, *check));
     std::fprintf(stderr, "%zu problems in %zu entries\n", check->problems.size(), check->entries);
     return check->problems.empty() ? kOk : kFailed;
 }
@@ -124,11 +135,9 @@ std::optional<std::vector<std::uint8_t>> EntryBytes(std::FILE* f, std::size_t in
     return std::nullopt;
 }
 
-int Extract(Args args) {
-    if (args.size() != 2) return UsageError("verdata extract takes an entry index and an output file");
-    const std::optional<std::int32_t> index = ParseInteger(args[0]);
-    if (!index || *index < 0) return UsageError("'" + args[0] + "' is not an entry index");
-    const std::string& out = args[1];
+int Extract(const std::string& number, const std::string& out) {
+    const std::optional<std::int32_t> index = ParseInteger(number);
+    if (!index || *index < 0) return UsageError("'" + number + "' is not an entry index");
     const std::string extension = ExtensionOf(out);
     const bool picture = extension == ".bmp" || extension == ".png";
     if (!picture && extension != ".dat" && extension != ".bin")
@@ -139,36 +148,36 @@ int Extract(Args args) {
     const auto entries = ReadVerdataEntries(s.state.Files.Verdata.get());
     const auto at = static_cast<std::size_t>(*index);
     if (!entries || at >= entries->entries.size()) {
-        Report("VERDATA.MUL has no entry " + args[0] + " (it has " +
+        Report("VERDATA.MUL has no entry " + number + " (it has " +
                std::to_string(entries ? entries->entries.size() : 0) + ")");
         return kFailed;
     }
     const VerdataEntry& e = entries->entries[at];
     if (extension != ".bin" && e.fileId != kFileIdArt) {
-        Report("entry " + args[0] + " is no art entry (fileId " + std::to_string(e.fileId) + "); .bin writes any entry");
+        Report("entry " + number + " is no art entry (fileId " + std::to_string(e.fileId) + "); .bin writes any entry");
         return kFailed;
     }
-    Json result;
-    result.Add("index", *index).Add("file", out);
+    JsonLine result{{"index", *index}, {"file", out}};
     if (picture) {
         // As the window shows the patched picture: a record that does not decode says so.
         if (ShowVerdataEntryPicture(s.state, &e).kind != PictureOutcome::Kind::Shown) return kFailed;
         if (!SavePictureFile(s.state.Picture, out, s.messages)) return kFailed;
-        result.Add("width", s.state.Picture.Width()).Add("height", s.state.Picture.Height());
+        result["width"] = s.state.Picture.Width();
+        result["height"] = s.state.Picture.Height();
     } else {
         const auto bytes = EntryBytes(s.state.Files.Verdata.get(), at, e);
         if (!bytes) return kFailed;
         if (!ReportPictureWrite(WriteWholeFile(out, *bytes), out, s.messages)) return kFailed;
-        result.Add("bytes", static_cast<std::int64_t>(bytes->size()));
+        result["bytes"] = bytes->size();
     }
-    std::printf("%s\n", result.Str().c_str());
+    PrintJson(result);
     return kOk;
 }
 
 // Replaces VERDATA.MUL with what `planner` makes of it as it is when the writer has
 // its lock, as a patch replaces it. `describe` adds to the result's JSON what was written.
 int Rewrite(const RearrangedVerdata::Planner& planner, const std::string& completed, const std::string& label,
-            const std::function<void(Json&, const VerdataLayout&)>& describe) {
+            const std::function<void(JsonLine&, const VerdataLayout&)>& describe) {
     Session s;
     if (!LoadWithVerdata(s)) return kFailed;
     constexpr std::int64_t kUnit = 1 << 20;  // the progress line counts megabytes
@@ -180,24 +189,24 @@ int Rewrite(const RearrangedVerdata::Planner& planner, const std::string& comple
     const VerdataResult outcome = ReplaceVerdata(s.state, content, SystemFileOps(), s.Mark()).result;
     if (progress) progress->Finish();
     const VerdataLayout& layout = content.Layout();
-    Json result;
+    JsonLine result;
     switch (outcome) {
         case VerdataResult::Failed: return kFailed;
-        case VerdataResult::Unchanged: result.Add("verdata", "unchanged"); break;
-        case VerdataResult::Written: result.Add("verdata", "replaced"); break;
-        case VerdataResult::LeftInTmp: result.Add("verdata", "left in verdata.tmp"); break;
+        case VerdataResult::Unchanged: result["verdata"] = "unchanged"; break;
+        case VerdataResult::Written: result["verdata"] = "replaced"; break;
+        case VerdataResult::LeftInTmp: result["verdata"] = "left in verdata.tmp"; break;
     }
     describe(result, layout);
-    result.Add("removedEntries", static_cast<std::int64_t>(layout.removedEntries))
-        .Add("bytesSaved", layout.oldSize - layout.NewSize())
-        .Add("entries", static_cast<std::int64_t>(layout.entries.size()))
-        .Add("size", layout.NewSize());
-    std::printf("%s\n", result.Str().c_str());
+    result["removedEntries"] = layout.removedEntries;
+    result["bytesSaved"] = layout.oldSize - layout.NewSize();
+    result["entries"] = layout.entries.size();
+    result["size"] = layout.NewSize();
+    PrintJson(result);
     return outcome == VerdataResult::LeftInTmp ? kLeftInTmp : kOk;
 }
 
 int Compact() {
-    return Rewrite(PlanCompact, "compact completed", "compacting", [](Json&, const VerdataLayout& layout) {
+    return Rewrite(PlanCompact, "compact completed", "compacting", [](JsonLine&, const VerdataLayout& layout) {
         if (layout.removedEntries == 0 && layout.NewSize() == layout.oldSize) {
             Report("VERDATA.MUL has nothing to remove: no entry is hidden and every byte is read; it was not rewritten");
         } else {
@@ -207,36 +216,64 @@ int Compact() {
     });
 }
 
-int Revert(Args args) {
-    const bool anim = !args.empty() && args[0] == "--anim";
-    if (anim) args = args.subspan(1);
-    if (args.size() != 1) return UsageError("verdata revert takes a tile number (and --anim before it)");
-    const std::optional<std::int32_t> tile = ParseInteger(args[0]);
+int Revert(const std::string& number, bool anim) {
+    const std::optional<std::int32_t> tile = ParseInteger(number);
     if (!tile || *tile < 0 || *tile > (anim ? kStaticTileCount - 1 : kLastTileRow))
-        return UsageError("'" + args[0] + "' is not a tile number from 0 to " +
+        return UsageError("'" + number + "' is not a tile number from 0 to " +
                           std::to_string(anim ? kStaticTileCount - 1 : kLastTileRow));
     const std::uint32_t fileId = anim ? kFileIdAnim : kFileIdArt;
     const auto blockId = static_cast<std::uint32_t>(anim ? AnimBlockOf(*tile) : kStaticBlockBase + *tile);
-    const std::string what = anim ? "block " + std::to_string(blockId) + " (tile " + args[0] + ") has no animation patch"
-                                  : "tile " + args[0] + " has no art patch";
+    const std::string what = anim ? "block " + std::to_string(blockId) + " (tile " + number + ") has no animation patch"
+                                  : "tile " + number + " has no art patch";
     return Rewrite(
         [&](const VerdataOnDisk& now) { return PlanRevert(now, fileId, blockId, what); }, "revert completed", "reverting",
-        [&](Json& result, const VerdataLayout&) { result.Add("tile", *tile).Add("fileId", fileId).Add("blockId", blockId); });
+        [&](JsonLine& result, const VerdataLayout&) {
+            result["tile"] = *tile;
+            result["fileId"] = fileId;
+            result["blockId"] = blockId;
+        });
 }
 
 }  // namespace
 
-int RunVerdata(Args args) {
-    if (args.empty()) return UsageError("verdata needs list, check, extract, compact or revert");
-    const std::string& what = args[0];
-    const Args rest = args.subspan(1);
-    if (what == "list" && rest.empty()) return List();
-    if (what == "check" && rest.empty()) return Check();
-    if (what == "compact" && rest.empty()) return Compact();
-    if (what == "extract") return Extract(rest);
-    if (what == "revert") return Revert(rest);
-    if (what == "list" || what == "check" || what == "compact") return UsageError("verdata " + what + " takes no arguments");
-    return UsageError("unknown verdata command '" + what + "'");
+void AddVerdata(CommandLine& cli) {
+    CLI::App* verdata = cli.Add(cli.tool, "verdata", "list, check, extract, compact and revert VERDATA.MUL",
+                                {"verdata list", "verdata check", "verdata extract INDEX OUT", "verdata compact",
+                                 "verdata revert [--anim] TILE"},
+                                "Looks after VERDATA.MUL, whose patches only ever pile up.");
+    verdata->require_subcommand(1);
+    CLI::App* list = cli.Add(*verdata, "list", "every entry (JSON lines)", {"verdata list"},
+                             "Prints one JSON line for each entry in index order; live is false for an\n"
+                             "entry that a later one hides.");
+    cli.Runs(list, List);
+    CLI::App* check = cli.Add(*verdata, "check", "every problem (JSON lines)", {"verdata check"},
+                              "Prints one JSON line for each problem of VERDATA.MUL and their count on\n"
+                              "standard error; exit 0 only when there is none.");
+    cli.Runs(check, Check);
+
+    const auto extract = std::make_shared<std::pair<std::string, std::string>>();
+    CLI::App* extractor = cli.Add(*verdata, "extract", "write one entry to a file", {"verdata extract INDEX OUT"},
+                                  "Writes entry INDEX: .bin its bytes as they are, .dat (art entries) as a DAT\n"
+                                  "file, .bmp or .png (art entries) as the picture shown.");
+    extractor->add_option("INDEX", extract->first, "the entry's index, from 0")->required()->type_name("");
+    extractor->add_option("OUT", extract->second, "OUT.bin, OUT.dat, OUT.bmp or OUT.png")->required()->type_name("");
+    cli.Runs(extractor, [extract] { return Extract(extract->first, extract->second); });
+
+    CLI::App* compact = cli.Add(*verdata, "compact", "drop hidden entries and unread bytes", {"verdata compact"},
+                                "Rewrites VERDATA.MUL with only the live entries and the bytes they read.");
+    cli.Runs(compact, Compact);
+
+    struct RevertArgs {
+        std::string tile;
+        bool anim = false;
+    };
+    const auto revert = std::make_shared<RevertArgs>();
+    CLI::App* reverter = cli.Add(*verdata, "revert", "take a tile's last patch out", {"verdata revert [--anim] TILE"},
+                                 "Takes the last art patch of TILE (with --anim the last animation patch of its\n"
+                                 "block) out of VERDATA.MUL: the earlier one shows again.");
+    reverter->add_option("TILE", revert->tile, "the tile number")->required()->type_name("");
+    reverter->add_flag("--anim", revert->anim, "the animation patch of TILE's block (TILE / 8)");
+    cli.Runs(reverter, [revert] { return Revert(revert->tile, revert->anim); });
 }
 
 }  // namespace tess::cli

@@ -85,12 +85,12 @@ TEST_F(AnimCliTest, RefusesTilesWithoutARecordAndAnUnloadableSection) {
         {{"anim", "16384"}, 1, "tessarol-cli: tile 16384 has no animation record"},
         {{"anim", "-1"}, 1, "tessarol-cli: tile -1 has no animation record"},
         {{"anim", "x"}, 2, "tessarol-cli: 'x' is not a tile number"},
-        {{"anim", "5", "strip"}, 2, "tessarol-cli: anim N strip takes"},
+        {{"anim", "5", "strip"}, 2, "tessarol-cli: anim N strip needs OUT"},
         {{"anim", "5", "strip", "o.bmp", "--first", "-1"}, 2, "tessarol-cli: --first takes"},
-        {{"anim", "5", "--unset", "count=2"}, 2, "tessarol-cli: unknown anim form"},
+        {{"anim", "5", "--unset", "count=2"}, 2, "tessarol-cli: unknown option --unset"},
         {{"anim", "0", "export", "none.gif"}, 1, "tessarol-cli: tile 0 has no animation: its record's frame count is 0"},
         {{"anim", "16201", "export", "w.bmp"}, 2, "tessarol-cli: anim N export writes OUT.gif, OUT.png or a folder"},
-        {{"anim", "16201", "export", "w.gif", "--all"}, 2, "tessarol-cli: anim N export takes an output"},
+        {{"anim", "16201", "export", "w.gif", "--all"}, 2, "tessarol-cli: unknown option --all"},
     };
     for (const Case& c : cases) {
         const CliResult r = Cli(c.args);
@@ -240,8 +240,8 @@ TEST_F(AnimSetCliTest, RefusedValuesWriteNothing) {
         {{"--set", "offset.64=1"}, 2, "tessarol-cli: unknown field 'offset.64'"},
         {{"--set", "speed=1"}, 2, "tessarol-cli: unknown field 'speed'"},
         {{"--set", "count"}, 2, "tessarol-cli: --set takes FIELD=VALUE"},
-        {{"--set"}, 2, "tessarol-cli: --set takes FIELD=VALUE"},
-        {{"--new", "count=2"}, 2, "tessarol-cli: anim N takes --set"},
+        {{"--set"}, 2, "tessarol-cli: --set needs FIELD=VALUE"},
+        {{"--new", "count=2"}, 2, "tessarol-cli: unexpected argument 'count=2'"},
     };
     const auto before = Verdata();
     for (const Case& c : cases) {

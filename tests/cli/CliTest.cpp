@@ -72,8 +72,15 @@ TEST_F(CliTest, SampleWritesTheSameFullSizeFilesEveryTime) {
 
     const CliResult again = Cli({"sample", scratch_ / "again"});
     ASSERT_EQ(again.code, 0) << again.err;
-    for (const char* name : {"fileloc.cfg", "ART.MUL", "ARTIDX.MUL", "TILEDATA.MUL", "VERDATA.MUL", "animdata.mul"})
+    // One JSON line for each file written: its path and its size.
+    std::string written;
+    for (const char* name : sample::kDataFileNames) {
         EXPECT_TRUE(ReadFileBytes(set_->Folder() + name) == ReadFileBytes(scratch_ / "again/" + name)) << name;
+        written += "{\"file\":\"" + (scratch_ / "again/") + name + "\",\"bytes\":" +
+                   std::to_string(fs::file_size(scratch_ / "again/" + name)) + "}\n";
+    }
+    EXPECT_EQ(again.out, written);
+    EXPECT_EQ(again.err, "");
 }
 
 TEST_F(CliTest, InfoSummarisesTheSet) {
@@ -300,8 +307,8 @@ TEST_F(CliTest, FindUsageErrors) {
          "Block(water), Unknown 1, Surface, Climb, Stackable, Window, No shoot (wall), Article 'A', Article 'AN', Description, "
          "Transp / foliage, Partial hue, Unknown2, Map, Container, Wearable, Lightsource, Animation, No diagonal, Unknown3, "
          "Full body item, Roof, Door, Stairs"},
-        {{"--name"}, "tessarol-cli: --name needs a value"},
-        {{"--patched", "wood"}, "tessarol-cli: tile find takes --name TEXT, --flag NAME, --patched and --animated, not 'wood'"},
+        {{"--name"}, "tessarol-cli: --name needs TEXT"},
+        {{"--patched", "wood"}, "tessarol-cli: unexpected argument 'wood'"},
     };
     for (const Case& c : cases) {
         const CliResult r = Cli(FindArgs(c.args));
@@ -323,6 +330,46 @@ TEST_F(CliTest, ExportSavesTheShownPictureAt15BitsPerPixel) {
 
     ASSERT_EQ(Cli({"art", "export", "3", scratch_ / "floor.png"}).code, 0);
     EXPECT_EQ(ReadFileBytes(scratch_ / "floor.png").at(1), 'P');
+}
+
+// "-" as the output: the picture file's bytes on standard output and nothing else.
+TEST_F(CliTest, ExportToStandardOutputWritesTheFileBytes) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string file;  // the same picture written as a file
+    };
+    const Case cases[] = {
+        {{}, "floor.bmp"},
+        {{"--format", "png"}, "floor.png"},
+        {{"--from", "verdata", "--format", "bmp"}, "patched.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string tile = c.file == "patched.bmp" ? std::to_string(sample::kTwicePatchedTile) : "3";
+        std::vector<std::string> toFile{"art", "export", tile, scratch_ / c.file}, toOut{"art", "export", tile, "-"};
+        for (const std::string& option : c.options) toFile.push_back(option), toOut.push_back(option);
+        ASSERT_EQ(Cli(toFile).code, 0);
+        const CliResult r = Cli(toOut);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+        const auto bytes = ReadFileBytes(scratch_ / c.file);
+        EXPECT_TRUE(r.out == std::string(bytes.begin(), bytes.end())) << r.out.size() << " bytes against " << bytes.size();
+    }
+    const CliResult none = Cli({"art", "export", "0", "-"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "tessarol-cli: tile 0: no picture\n");
+}
+
+// Paths are printed as UTF-8; a byte that is no part of a UTF-8 character becomes U+FFFD.
+TEST_F(CliTest, JsonKeepsUtf8AndReplacesStrayBytes) {
+    for (const auto& [name, shown] : {std::pair<std::string, std::string>{"caf\xC3\xA9.bmp", "caf\xC3\xA9.bmp"},
+                                      std::pair<std::string, std::string>{"caf\xE9.bmp", "caf\xEF\xBF\xBD.bmp"},
+                                      std::pair<std::string, std::string>{"a\"b\\c.bmp", "a\\\"b\\\\c.bmp"}}) {
+        const CliResult r = Cli({"art", "export", "3", scratch_ / name});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "{\"tile\":3,\"file\":\"" + (scratch_ / shown) + "\",\"width\":44,\"height\":44}\n");
+    }
 }
 
 TEST_F(CliTest, ExportOfAPatchedTileShowsTheLastPatch) {
@@ -557,38 +604,89 @@ TEST_F(CliTest, AHugeDeclaredBitmapIsRefusedWithoutTakingItsMemory) {
 }
 #endif
 
-TEST_F(CliTest, CommandLineErrorsExitWith2) {
-    const std::vector<std::vector<std::string>> usage{
-        {},
-        {"bogus"},
-        {"sample"},
-        {"info", "extra"},
-        {"tile"},
-        {"tile", "abc"},
-        {"tile", "5", "--set"},
-        {"tile", "5", "--set", "colour=1"},
-        {"tile", "5", "--set", "weight"},
-        {"art"},
-        {"art", "draw"},
-        {"art", "export", "5"},
-        {"art", "export", "16385", "x.bmp"},
-        {"art", "export", "-1", "x.bmp"},
-        {"art", "export", "5", "x.bmp", "--from", "disk"},
-        {"art", "export", "5", "x.bmp", "--format", "gif"},
-        {"art", "export", "5", "x.bmp", "--from"},
-        {"art", "encode", "in.bmp"},
-        {"art", "patch", "16385", "x.bmp"},
-        {"-C"},
+// A mistake prints its reason and the one line that names the help to read, nothing
+// on standard output, and exits with 2; the help itself is not printed.
+TEST_F(CliTest, UsageErrorsGiveTheReasonAndWhereTheHelpIs) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+        std::string help;  // the command whose --help is named
     };
-    for (const auto& args : usage) {
-        const CliResult r = Cli(args);
-        EXPECT_EQ(r.code, 2) << (args.empty() ? "(none)" : args[0]) << " " << args.size();
-        EXPECT_NE(r.err.find("usage: tessarol-cli"), std::string::npos);
+    const Case cases[] = {
+        {{}, "no command given", ""},
+        {{"-C"}, "-C needs DIR", ""},
+        {{"bogus"}, "unknown command 'bogus'", ""},
+        {{"--bogus"}, "unknown option --bogus", ""},
+        {{"sample"}, "sample needs DIR", " sample"},
+        {{"sample", "a", "b"}, "unexpected argument 'b'", " sample"},
+        {{"info", "extra"}, "unexpected argument 'extra'", " info"},
+        {{"tile"}, "tile needs a tile number", " tile"},
+        {{"tile", "abc"}, "'abc' is not a tile number", " tile"},
+        {{"tile", "5", "--set"}, "--set needs FIELD=VALUE ...", " tile"},
+        {{"tile", "5", "--set", "colour=1"}, "unknown field 'colour' (name, flags, weight, layer, gump, height)", " tile"},
+        {{"tile", "5", "--set", "weight"}, "--set takes FIELD=VALUE, not 'weight'", " tile"},
+        {{"tile", "5", "find", "--patched"}, "tile find takes no tile number and no --set", " tile find"},
+        {{"art"}, "art needs export, encode or patch", " art"},
+        {{"art", "draw"}, "unknown art command 'draw'", " art"},
+        {{"art", "export", "5"}, "art export needs OUT", " art export"},
+        {{"art", "export", "16385", "x.bmp"}, "'16385' is not a tile number from 0 to 16384", " art export"},
+        {{"art", "export", "-1", "x.bmp"}, "'-1' is not a tile number from 0 to 16384", " art export"},
+        {{"art", "export", "5", "x.bmp", "--from", "disk"}, "--from takes art, verdata or auto", " art export"},
+        {{"art", "export", "5", "x.bmp", "--format", "gif"}, "--format takes bmp or png", " art export"},
+        {{"art", "export", "5", "x.bmp", "--from"}, "--from needs art|verdata|auto", " art export"},
+        {{"art", "export", "all", "-"}, "art export all writes into a folder, not to standard output", " art export"},
+        {{"art", "encode", "in.bmp"}, "art encode needs OUT.dat", " art encode"},
+        {{"art", "patch", "16385", "x.bmp"}, "'16385' is not a tile number from 0 to 16384", " art patch"},
+        {{"anim"}, "anim needs N", " anim"},
+        // A form after anim's tile number names anim's help, which shows every form.
+        {{"anim", "5", "strip"}, "anim N strip needs OUT", " anim"},
+        {{"anim", "5", "--set", "count=1", "strip", "s.bmp"}, "--set and --new go with anim N alone", " anim"},
+        {{"verdata"}, "verdata needs list, check, extract, compact or revert", " verdata"},
+        {{"verdata", "list", "x"}, "unexpected argument 'x'", " verdata list"},
+        {{"verdata", "revert"}, "verdata revert needs TILE", " verdata revert"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Cli(c.args);
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "tessarol-cli: " + c.reason + "\nTry 'tessarol-cli" + c.help + " --help' for more.\n");
         EXPECT_EQ(r.out, "");
     }
-    const CliResult help = Cli({"--help"});
-    EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("usage: tessarol-cli"), std::string::npos);
+}
+
+// --help, after the tool or any command, prints that command's usage lines first and
+// its commands, on standard output, and nothing else runs.
+TEST_F(CliTest, EveryCommandHasItsHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;     // the first line
+        std::string mentions;  // a line the help holds
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: tessarol-cli [-C DIR] COMMAND ...", "  verdata                 list, check, extract, compact and revert VERDATA.MUL"},
+        {{"-h"}, "usage: tessarol-cli [-C DIR] COMMAND ...", "Exit status: 0 done, 1 failed (a message says why), 2 usage error,"},
+        {{"sample", "--help"}, "usage: tessarol-cli sample DIR [--force]", "  --force"},
+        {{"art", "--help"}, "usage: tessarol-cli art export N OUT [--from art|verdata|auto] [--format bmp|png]", "  encode"},
+        {{"art", "export", "--help"}, "usage: tessarol-cli art export N OUT [--from art|verdata|auto] [--format bmp|png]", "  --jobs N"},
+        {{"anim", "--help"}, "usage: tessarol-cli anim N", "       tessarol-cli anim N strip OUT [--first K]"},
+        {{"anim", "5", "export", "--help"}, "usage: tessarol-cli anim N export OUT [--full]", "  --full"},
+        {{"tile", "find", "--help"}, "usage: tessarol-cli tile find [--name TEXT] [--flag NAME ...] [--patched] [--animated]", "  --flag NAME"},
+        {{"verdata", "--help"}, "usage: tessarol-cli verdata list", "       tessarol-cli verdata revert [--anim] TILE"},
+        {{"verdata", "revert", "--help"}, "usage: tessarol-cli verdata revert [--anim] TILE", "  --anim"},
+        // --help wins over a mistake elsewhere on the line.
+        {{"art", "export", "5", "--from", "disk", "--help"}, "usage: tessarol-cli art export N OUT [--from art|verdata|auto] [--format bmp|png]", "  N"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Cli(c.args);
+        SCOPED_TRACE(c.usage);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.usage);
+        EXPECT_NE(("\n" + r.out).find("\n" + c.mentions), std::string::npos) << r.out;
+    }
+    const CliResult version = Cli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "tessarol-cli 1.0.0.0\n");
 }
 
 TEST_F(CliTest, WithoutAConfigFileTheLoadSaysSo) {

@@ -2,7 +2,9 @@
 # install_tree.sh CMAKE BUILD_DIR
 # Installs the build into a scratch prefix and checks the tree: the three programs
 # in bin/ answering --version and --help, a valid menu entry for each editor that
-# starts a program of bin/ on the folder it is given, and the shared icon in every size of the hicolor theme.
+# starts a program of bin/ on the folder it is given, the shared icon in every size of
+# the hicolor theme, a manual page for each program that man renders, and the tool's
+# bash completion.
 set -eu
 cmake=$1 build=$2
 prefix=$(mktemp -d)
@@ -38,3 +40,15 @@ for size in 16 32 48 64 128 256; do
   width=$(od -An -tu1 -j16 -N4 "$icon" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
   [ "$width" = "$size" ] || fail "icon $size is $width wide"
 done
+
+for program in tessarol quelmont tessarol-cli; do
+  page="$prefix/share/man/man1/$program.1"
+  [ -f "$page" ] || fail "share/man/man1/$program.1 missing"
+  if command -v man >/dev/null 2>&1; then
+    man -l -P cat "$page" 2>/dev/null | grep -q "^NAME" || fail "man -l shows no page for $program.1"
+  fi
+done
+
+completion="$prefix/share/bash-completion/completions/tessarol-cli"
+[ -f "$completion" ] || fail "share/bash-completion/completions/tessarol-cli missing"
+bash -c '. "$1" && complete -p tessarol-cli' sh "$completion" >/dev/null || fail "the completion does not register for tessarol-cli"
