@@ -34,9 +34,18 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 class VerdataCli : public testing::Test {
 protected:
-    void SetUp() override {
+    // The demo set is drawn once; each test works on a copy of its own.
+    static void SetUpTestSuite() {
+        demo_ = new TempDir;
         std::string error;
-        ASSERT_TRUE(WriteSampleDataSet(set_.Folder(), &error)) << error;
+        ASSERT_TRUE(WriteSampleDataSet(demo_->Folder(), &error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+    void SetUp() override {
+        for (const char* name : sample::kDataFileNames) std::filesystem::copy_file(*demo_ / name, set_ / name);
     }
     CliResult Cli(const std::vector<std::string>& args) { return RunCli(set_.Folder(), args, scratch_); }
     Bytes Verdata() const { return ReadFileBytes(set_ / "VERDATA.MUL"); }
@@ -58,8 +67,11 @@ protected:
         return shown;
     }
 
+    static TempDir* demo_;
     TempDir set_, scratch_;
 };
+
+TempDir* VerdataCli::demo_ = nullptr;
 
 TEST_F(VerdataCli, ListShowsEveryEntryAndWhichAreHidden) {
     const CliResult r = Cli({"verdata", "list"});

@@ -93,9 +93,12 @@ inline Bytes DiagonalArtRecord(int width, int height, std::uint16_t pixel) {
 // ended by (0, 0) only after all of them.
 inline Bytes EndlessLinesRecord(int width, int height, int runs) {
     Bytes b = Words({255, 0, width, height});
-    for (int y = 0; y < height; ++y) b = b + Words({0});
-    for (int i = 0; i < runs; ++i) b = b + Words({-2, 2, 0x7C00, 0x7C00});
-    return b + Words({0, 0});
+    for (int y = 0; y < height; ++y) Put16(b, 0);
+    for (int i = 0; i < runs; ++i)
+        for (const int word : {-2, 2, 0x7C00, 0x7C00}) Put16(b, word);
+    Put16(b, 0);
+    Put16(b, 0);
+    return b;
 }
 
 // A test tile record whose every field tells its number.
@@ -169,7 +172,7 @@ inline Bytes VerdataFile(const std::vector<VerdataItem>& items) {
         Put32(b, 1);
         offset += static_cast<std::uint32_t>(item.data.size());
     }
-    for (const auto& item : items) b = b + item.data;
+    for (const auto& item : items) b.insert(b.end(), item.data.begin(), item.data.end());
     return b;
 }
 

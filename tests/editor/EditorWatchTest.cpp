@@ -16,6 +16,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -335,11 +338,28 @@ void EditorWatchTest::animationTableFollows() {
 
 }  // namespace tess
 
+// Both classes in turn; -classes names them, and a class's name as the first argument
+// runs that class alone with QTest's own arguments after it.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tess::DataFilesWatcherTest watcher;
     tess::EditorWatchTest window;
-    const int failures = QTest::qExec(&watcher, argc, argv) + QTest::qExec(&window, argc, argv);
+    const std::pair<const char*, QObject*> classes[] = {{"DataFilesWatcherTest", &watcher}, {"EditorWatchTest", &window}};
+    if (argc >= 2 && std::strcmp(argv[1], "-classes") == 0) {
+        for (const auto& [name, test] : classes) std::printf("%s\n", name);
+        return 0;
+    }
+    if (argc >= 2 && argv[1][0] != '-') {
+        for (const auto& [name, test] : classes) {
+            if (std::strcmp(argv[1], name) != 0) continue;
+            argv[1] = argv[0];
+            return QTest::qExec(test, argc - 1, argv + 1) == 0 ? 0 : 1;
+        }
+        std::fprintf(stderr, "editor_watch_tests: no test class named %s\n", argv[1]);
+        return 2;
+    }
+    int failures = 0;
+    for (const auto& [name, test] : classes) failures += QTest::qExec(test, argc, argv);
     return failures == 0 ? 0 : 1;
 }
 

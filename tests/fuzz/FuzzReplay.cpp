@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 #include <vector>
+
+#include "tests/support/TempFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     std::sort(inputs.begin(), inputs.end());
     for (const auto& path : inputs) {
         std::fprintf(stderr, "%s\n", path.filename().string().c_str());
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> bytes = tess::ReadFileBytes(path.string());
         // A buffer of exactly the input's size, as the fuzzer hands out: a read past
         // its end is caught by the sanitizer build.
         const auto input = std::make_unique<std::uint8_t[]>(bytes.size());

@@ -37,9 +37,28 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole file: its size first, then one read. Empty when it cannot be opened. A
+// file whose size is not known up front (a pipe) or that grows meanwhile is read on
+// to its end in blocks.
 inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return bytes;
+    const std::streamoff size = in.tellg();
+    if (size < 0) in.clear();
+    in.seekg(0, std::ios::beg);
+    if (!in) in.clear();
+    std::size_t have = 0;
+    std::size_t want = size > 0 ? static_cast<std::size_t>(size) : std::size_t{1} << 16;
+    for (;;) {
+        bytes.resize(have + want);
+        in.read(reinterpret_cast<char*>(bytes.data() + have), static_cast<std::streamsize>(want));
+        have += static_cast<std::size_t>(in.gcount());
+        if (have < bytes.size() || in.peek() == std::ifstream::traits_type::eof()) break;
+        want = std::size_t{1} << 16;
+    }
+    bytes.resize(have);
+    return bytes;
 }
 
 inline void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
