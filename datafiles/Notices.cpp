@@ -21,8 +21,9 @@ struct Entry {
     const char* text;  // "{}" stands for the note's detail
 };
 
-// Every text the writers show. Those of the original program stay as they were, odd
-// spellings included; the others say what happened and what the file holds now.
+// Every text the writers show. The long-standing ones stay word for word, odd
+// spellings included, since users and scripts know them; the others say what
+// happened and what the file holds now.
 constexpr Entry kTable[] = {
     {Said::PatchCompleted, Style::Success, "patch completed succesfully"},
     {Said::Completed, Style::Success, "{}"},
