@@ -37,7 +37,7 @@ AnimBlock AnimBlock::FromBytes(std::span<const std::uint8_t, kAnimBlockSize> byt
     AnimBlock block;
     std::copy_n(bytes.begin(), kAnimBlockHeaderSize, block.header.begin());
     for (std::size_t s = 0; s < kAnimRecordsPerBlock; ++s)
-        block.records[s] = AnimRecord::FromBytes(bytes.subspan(kAnimBlockHeaderSize + kAnimRecordSize * s).first<kAnimRecordSize>());
+        block.records[s] = AnimRecord::FromBytes(bytes.subspan(AnimSlotStart(s)).first<kAnimRecordSize>());
     return block;
 }
 
@@ -46,7 +46,7 @@ std::array<std::uint8_t, kAnimBlockSize> AnimBlock::ToBytes() const {
     std::copy(header.begin(), header.end(), out.begin());
     for (std::size_t s = 0; s < kAnimRecordsPerBlock; ++s) {
         const auto record = records[s].ToBytes();
-        std::copy(record.begin(), record.end(), out.begin() + static_cast<std::ptrdiff_t>(kAnimBlockHeaderSize + kAnimRecordSize * s));
+        std::copy(record.begin(), record.end(), out.begin() + static_cast<std::ptrdiff_t>(AnimSlotStart(s)));
     }
     return out;
 }

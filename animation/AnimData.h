@@ -9,18 +9,13 @@
 #include <cstdint>
 #include <span>
 
+#include "datafiles/AnimBlockLayout.h"
 #include "datafiles/StaticTiles.h"
 
 namespace tess {
 
-inline constexpr std::size_t kAnimBlockSize = 548;
-inline constexpr std::size_t kAnimBlockHeaderSize = 4;
-inline constexpr std::size_t kAnimRecordSize = 68;
-inline constexpr std::size_t kAnimRecordsPerBlock = 8;
 inline constexpr std::size_t kAnimFrameOffsetCount = 64;
 inline constexpr std::size_t kAnimBlockCount = kStaticTileCount / kAnimRecordsPerBlock;  // 2048
-
-static_assert(kAnimBlockHeaderSize + kAnimRecordsPerBlock * kAnimRecordSize == kAnimBlockSize);
 
 struct AnimRecord {
     std::array<std::int8_t, kAnimFrameOffsetCount> frameOffsets{};  // frame k shows tile + frameOffsets[k]
@@ -54,7 +49,7 @@ constexpr std::size_t AnimSlotOf(std::int32_t tile) { return static_cast<std::si
 // Where tile t's record starts in animdata.mul: 548*b + 4 + 68*s.
 constexpr std::int64_t AnimRecordOffset(std::int32_t tile) {
     return static_cast<std::int64_t>(kAnimBlockSize) * AnimBlockOf(tile) +
-           static_cast<std::int64_t>(kAnimBlockHeaderSize + kAnimRecordSize * AnimSlotOf(tile));
+           static_cast<std::int64_t>(AnimSlotStart(AnimSlotOf(tile)));
 }
 
 }  // namespace tess

@@ -13,8 +13,6 @@
 
 namespace tess {
 
-static_assert(static_cast<std::int64_t>(kAnimBlockSize) == kVerdataAnimBlockSize);
-
 std::optional<std::array<std::uint8_t, kAnimBlockSize>> StagedAnimBlock(std::FILE* animData, std::int32_t tile,
                                                                         const AnimRecord& record, FileOps& ops) {
     std::array<std::uint8_t, kAnimBlockSize> block{};
@@ -27,7 +25,7 @@ std::optional<std::array<std::uint8_t, kAnimBlockSize>> StagedAnimBlock(std::FIL
         (!ops.Seek(animData, start, SEEK_SET) || !ops.Read(animData, block.data(), block.size())))
         return std::nullopt;
     const auto bytes = record.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(kAnimBlockHeaderSize + kAnimRecordSize * AnimSlotOf(tile)));
+    std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(AnimSlotStart(AnimSlotOf(tile))));
     return block;
 }
 

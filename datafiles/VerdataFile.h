@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/AnimBlockLayout.h"
+
 namespace tess {
 
 class FileOps;
@@ -29,7 +31,7 @@ inline constexpr std::uint32_t kFileIdTiles = 3;
 inline constexpr std::uint32_t kFileIdArt = 4;
 inline constexpr std::uint32_t kFileIdAnim = 31;
 // The data of an animation entry: one whole block of animdata.mul, read whole by its reader.
-inline constexpr std::int64_t kVerdataAnimBlockSize = 548;
+inline constexpr auto kVerdataAnimBlockSize = static_cast<std::int64_t>(kAnimBlockSize);
 // Entry offsets and lengths are 32-bit: every byte of the file must stay addressable.
 inline constexpr std::int64_t kMaxVerdataSize = 0xFFFFFFFF;
 

@@ -25,8 +25,6 @@ constexpr const char* kPendingName = "verdata.tmp";
 // Earlier versions wrote their new version under "verdata.tmp-<process id>".
 constexpr std::string_view kOldPrivatePrefix = "verdata.tmp-";
 constexpr std::size_t kCopyBlock = 64 * 1024;
-constexpr std::int64_t kSlotHeader = 4;
-constexpr std::int64_t kRecordSize = 68;
 
 std::string BaseName(const std::string& path) { return path.substr(FolderOf(path).size()); }
 
@@ -428,8 +426,8 @@ VerdataOutcome VerdataWriter::PatchAnimation(std::uint32_t block, std::size_t sl
                 return;
             }
         }
-        const std::int64_t start = kSlotHeader + kRecordSize * static_cast<std::int64_t>(slot);
-        if (s.WriteInPlace(from + start, stagedBlock.subspan(static_cast<std::size_t>(start), kRecordSize)))
+        const std::size_t start = AnimSlotStart(slot);
+        if (s.WriteInPlace(from + static_cast<std::int64_t>(start), stagedBlock.subspan(start, kAnimRecordSize)))
             outcome.notes.push_back({Said::PatchCompleted, {}});
     });
 }
