@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace tess {
@@ -18,13 +19,6 @@ constexpr int kLineBufferSize = 200;
 bool IsControlOrSpace(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    return true;
-}
 
 bool Exists(const fs::path& p) {
     std::error_code ec;
@@ -44,6 +38,13 @@ std::optional<std::string> CaseVariantIn(const fs::path& folder, const std::stri
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
+}
 
 std::string TrimControl(const std::string& s) {
     std::size_t begin = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace tess {
 
@@ -34,6 +35,9 @@ std::string TrimControl(const std::string& s);
 // "ART.MUL" before "Art.mul" before "art.mul". Where a part has no such entry, `path`
 // as it is. The empty path stays empty.
 std::string FindDataFile(const std::string& path);
+
+// Whether two names differ at most in the case of the letters A-Z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 // fileloc.cfg of the working directory, found as FindDataFile finds it ("FILELOC.CFG"
 // of a folder copied from a system that ignores case).

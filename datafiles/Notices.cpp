@@ -18,7 +18,7 @@ enum class Style { Success, Information, Error };
 struct Entry {
     Said said;
     Style style;
-    const char* text;  // "{}" stands for the note's detail
+    const char* text;  // each "{}" stands for the note's detail
 };
 
 // Every text the writers show. The long-standing ones stay word for word, odd
@@ -34,7 +34,7 @@ constexpr Entry kTable[] = {
      "VERDATA.MUL is in use by another application. the new verdata is stored as VERDATA.TMP"},
     {Said::NotFound, Style::Error, "{} not found"},
     {Said::NotRegularFile, Style::Error, "{} is not a regular file (it is a folder, a FIFO or a device)"},
-    {Said::ReadOnly, Style::Error, "{0} is read-only; {0} is unchanged"},
+    {Said::ReadOnly, Style::Error, "{} is read-only; {} is unchanged"},
     {Said::Damaged, Style::Error, "VERDATA.MUL is damaged: {}; VERDATA.MUL is unchanged"},
     {Said::CannotReadVerdata, Style::Error, "cannot read VERDATA.MUL; VERDATA.MUL is unchanged"},
     {Said::LockBusy, Style::Error, ""},         // WriterLockBusyMessage
@@ -84,9 +84,6 @@ std::string Fill(const char* text, const std::string& detail) {
         if (p[0] == '{' && p[1] == '}') {
             out += detail;
             ++p;
-        } else if (p[0] == '{' && p[1] == '0' && p[2] == '}') {
-            out += detail;
-            p += 2;
         } else {
             out += *p;
         }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "datafiles/ConfigFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileHandle.h"
 #include "platform/FileLock.h"
@@ -27,12 +27,6 @@ constexpr std::string_view kOldPrivatePrefix = "verdata.tmp-";
 constexpr std::size_t kCopyBlock = 64 * 1024;
 
 std::string BaseName(const std::string& path) { return path.substr(FolderOf(path).size()); }
-
-bool SameNameAnyCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool IsOldPrivateName(const std::string& name) {
     return name.size() > kOldPrivatePrefix.size() && name.starts_with(kOldPrivatePrefix) &&
@@ -82,7 +76,8 @@ bool Refuses(const VerdataProblem& p, bool wholeIndexTrusted, std::int64_t fileS
         case VerdataProblemKind::NegativeCount:
         case VerdataProblemKind::CountBeyondFile: return true;
         case VerdataProblemKind::DataInIndex: return wholeIndexTrusted;
-        default: return wholeIndexTrusted && p.kind == VerdataProblemKind::DataOutsideFile && p.entry.offset > fileSize;
+        case VerdataProblemKind::DataOutsideFile: return wholeIndexTrusted && p.entry.offset > fileSize;
+        default: return false;
     }
 }
 
@@ -145,6 +140,8 @@ public:
     }
 
     const VerdataIndex& Index() const { return index_; }
+    std::FILE* File() const { return file_.get(); }
+    // For a rearranging content, which plans on its own copy of the entries.
     VerdataOnDisk OnDisk() const {
         return {file_.get(), index_.size, index_.DataStart(), index_.entries};
     }
@@ -359,7 +356,7 @@ bool AppendIn(Session& s, std::uint32_t fileId, std::uint32_t blockId, std::int6
     const VerdataEntry added{fileId, blockId, static_cast<std::uint32_t>(now.size + kVerdataEntrySize),
                              static_cast<std::uint32_t>(sourceSize), 1};
     outcome.way = VerdataWay::Appended;
-    std::FILE* old = s.OnDisk().file;
+    std::FILE* old = s.File();
     const bool done = s.WriteNewVersion([&](VerdataOutput& out) {
         return out.Write(GrownIndex(now.entries, added)) && out.Copy(old, now.DataStart(), now.size - now.DataStart()) &&
                out.Copy(s.Source(), 0, sourceSize);
@@ -375,7 +372,7 @@ VerdataWriter::VerdataWriter(std::string verdataPath, FileOps& ops) : path_(std:
 std::string VerdataWriter::PendingPath() const {
     const std::string target = ResolveLinks(path_);
     const std::string name = BaseName(target);
-    return FolderOf(target) + (SameNameAnyCase(name, kVerdataName) ? std::string(kPendingName) : name + "." + kPendingName);
+    return FolderOf(target) + (SameIgnoringCase(name, kVerdataName) ? std::string(kPendingName) : name + "." + kPendingName);
 }
 
 std::string VerdataWriter::StagingPath() const { return FolderOf(path_) + kStagingFileName; }
