@@ -110,6 +110,16 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
+// `before` with the art patches of tileA (picture a) and tileB (picture b) both added,
+// in the order that `after` shows the racers took their turns.
+Bytes BothPatched(const Bytes& before, const Bytes& after, std::uint32_t tileA, const Bytes& a, std::uint32_t tileB,
+                  const Bytes& b) {
+    const auto entries = image::EntriesOf(after);
+    const bool aFirst = entries && entries->size() >= 2 && (*entries)[entries->size() - 2].blockId == kStaticBlockBase + tileA;
+    return aFirst ? Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileA, a), kFileIdArt, kStaticBlockBase + tileB, b)
+                  : Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileB, b), kFileIdArt, kStaticBlockBase + tileA, a);
+}
+
 class RaceTest : public ::testing::Test {
 protected:
     // The demo set, two pictures to patch and their encodings, made once.
@@ -172,10 +182,7 @@ TEST_F(RaceTest, RacingArtPatchesBothLand) {
             told = p->Wait() == 0 && p->Err() == kCompleted && p->Out().find("\"verdata\":\"replaced\"") != std::string::npos && told;
         }
         const Bytes after = ReadFileBytes(InSet("VERDATA.MUL"));
-        const auto entries = image::EntriesOf(after);
-        const bool aFirst = entries && entries->size() >= 2 && (*entries)[entries->size() - 2].blockId == kStaticBlockBase + tileA;
-        const Bytes expected = aFirst ? Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileA, a), kFileIdArt, kStaticBlockBase + tileB, b)
-                                      : Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileB, b), kFileIdArt, kStaticBlockBase + tileA, a);
+        const Bytes expected = BothPatched(before, after, tileA, a, tileB, b);
         lost += after != expected;
         untrue += !told;
         leftovers += Names(set_) != baseNames_;
@@ -214,10 +221,7 @@ TEST_F(RaceTest, RacingWritersThatCannotLockTheFolderLoseNothing) {
         bool told = true;
         for (Cli* p : {&first, &second}) told = p->Wait() == 0 && p->Err() == kCompleted && told;
         const Bytes after = ReadFileBytes(InSet("VERDATA.MUL"));
-        const auto entries = image::EntriesOf(after);
-        const bool aFirst = entries && entries->size() >= 2 && (*entries)[entries->size() - 2].blockId == kStaticBlockBase + tileA;
-        const Bytes expected = aFirst ? Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileA, a), kFileIdArt, kStaticBlockBase + tileB, b)
-                                      : Grown(Grown(before, kFileIdArt, kStaticBlockBase + tileB, b), kFileIdArt, kStaticBlockBase + tileA, a);
+        const Bytes expected = BothPatched(before, after, tileA, a, tileB, b);
         lost += after != expected;
         untrue += !told;
         EXPECT_TRUE(after == expected);
