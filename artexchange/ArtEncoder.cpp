@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "datafiles/ProgramState.h"
+#include "datafiles/Notices.h"
 #include "platform/AtomicFile.h"
 #include "platform/LittleEndian.h"
 #include "platform/Dialogs.h"
@@ -24,8 +25,6 @@ constexpr std::uint32_t kRecordHeader = 255;
 // The readers take width, height and every lineStart as signed 16-bit values.
 constexpr int kMaxSide = 32767;
 constexpr std::uint32_t kMaxLineStart = 32767;
-
-constexpr const char* kCannotWriteFile = "cannot write file; nothing was saved";
 
 bool IsTransparent(std::uint32_t colour) { return colour == kBlack || colour == kWhite; }
 
@@ -129,8 +128,8 @@ bool EncodeStaticArtToFile(ProgramState& state, FileOps& ops, const std::string&
 
     switch (WriteWholeFile(path, record, ops)) {
         case WriteStatus::Written: return true;
-        case WriteStatus::CannotCreate: return Refuse(state, kCannotCreateFile);
-        case WriteStatus::CannotWrite: return Refuse(state, kCannotWriteFile);
+        case WriteStatus::CannotCreate: return Refuse(state, TextOf({Said::CannotCreateFile, {}}));
+        case WriteStatus::CannotWrite: return Refuse(state, TextOf({Said::CannotWriteFile, {}}));
     }
     return false;
 }

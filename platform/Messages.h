@@ -14,8 +14,6 @@ namespace tess {
 
 inline constexpr const char* kErrorCaption = "ERROR";
 inline constexpr const char* kSuccessCaption = "SUCCES";
-// What every writer says when it cannot make the file it is to write.
-inline constexpr const char* kCannotCreateFile = "cannot create file";
 
 class Messages {
 public:
