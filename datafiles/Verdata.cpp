@@ -14,11 +14,14 @@
 namespace tess {
 
 bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark) {
+    if (MarkVerdataRows(state, mark)) return true;
+    ShowNotes({MissingFileNote("VERDATA.MUL", state.Files.VerdataPath)}, *state.messages);
+    return false;
+}
+
+bool MarkVerdataRows(ProgramState& state, const std::function<void(std::int32_t)>& mark) {
     DataFileSet& files = state.Files;
-    if (!files.Verdata.Open(files.VerdataPath.c_str(), "rb")) {
-        ShowNotes({MissingFileNote("VERDATA.MUL", files.VerdataPath)}, *state.messages);
-        return false;
-    }
+    if (!files.Verdata.Open(files.VerdataPath.c_str(), "rb")) return false;
     const auto index = ReadVerdataEntries(files.Verdata.get());
     if (!index || !mark) return true;
     for (const VerdataEntry& e : index->entries) {

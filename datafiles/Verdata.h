@@ -24,6 +24,8 @@ inline constexpr const char* kVerdataNotFound = "VERDATA.MUL not found";
 // (Re)opens VERDATA.MUL from VerdataPath and calls mark(row) for every entry with
 // fileId 3 or 4 whose row lies in 0..16384. "VERDATA.MUL not found" when it cannot be opened.
 bool ReadVerdataIndex(ProgramState& state, const std::function<void(std::int32_t)>& mark);
+// The same without the message: false when VERDATA.MUL cannot be opened.
+bool MarkVerdataRows(ProgramState& state, const std::function<void(std::int32_t)>& mark);
 
 // Runs one call of the writer on the data set's VERDATA.MUL: the read handle is given
 // up first (where a file held open cannot be replaced, only other programs may hold

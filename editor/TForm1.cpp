@@ -699,10 +699,7 @@ void TForm1::ReadTileNamesAgain() {
 void TForm1::ReadMarksAgain() {
     // Marks as the load would set them now: none without a VERDATA.MUL.
     TileList().ClearMarks();
-    if (!state_.Files.Verdata.Open(state_.Files.VerdataPath.c_str(), "rb")) return;
-    if (const std::optional<VerdataIndex> index = ReadVerdataEntries(state_.Files.Verdata.get()))
-        for (const VerdataEntry& entry : index->entries)
-            if (const std::optional<std::int32_t> row = RowOfEntry(entry)) MarkTile(*row);
+    MarkVerdataRows(state_, [this](std::int32_t row) { MarkTile(row); });
 }
 
 void TForm1::ReadTileRecordAgain() {
